@@ -1,0 +1,126 @@
+#include "app/Config.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cstdlib>
+
+struct ConfigHolder {
+    static Config* instance;
+    static bool destroyed;
+    static void destroy()
+    {
+        delete instance;
+        instance = nullptr;
+        destroyed = true;
+    }
+};
+
+Config* ConfigHolder::instance = nullptr;
+bool ConfigHolder::destroyed = false;
+
+Config* Config::self()
+{
+    static QMutex creation;
+    static QAtomicPointer<Config> ready;
+    if (Config* existing = ready.loadAcquire())
+        return ConfigHolder::destroyed ? nullptr : existing;
+    QMutexLocker lock(&creation);
+    if (ConfigHolder::destroyed)
+        return nullptr;
+    if (!ConfigHolder::instance) {
+        ConfigHolder::instance = new Config;
+        std::atexit(&ConfigHolder::destroy);
+        ready.storeRelease(ConfigHolder::instance);
+    }
+    return ConfigHolder::instance;
+}
+
+Config::Config()
+    : QObject(nullptr)
+    , settings(new QSettings(this))
+{
+    snapshotModeValue = settings->value(QStringLiteral("snapshotMode"), QVariant()).toInt();
+    snapshotIntervalValue = settings->value(QStringLiteral("snapshotInterval"), QVariant()).toULongLong();
+    // Both defaults are computed first, so every start creates the default folders.
+    const QString images = defaultSaveDirectory(QStringLiteral("images"));
+    snapshotPathValue = settings->value(QStringLiteral("snapshotPath"), images).toString();
+    const QString videos = defaultSaveDirectory(QStringLiteral("videos"));
+    recordPathValue = settings->value(QStringLiteral("recordPath"), videos).toString();
+    resolutionIndexValue = settings->value(QStringLiteral("resolution"), 1).toInt();
+    recordingResolutionIndexValue = settings->value(QStringLiteral("recordingResolution"), 1).toInt();
+}
+
+Config::~Config() = default;
+
+QString Config::defaultSaveDirectory(const QString& name)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir(documents).mkdir(QStringLiteral("Diduvade Revuza"));
+    const QString base = documents + QStringLiteral("/Diduvade Revuza");
+    QDir(base).mkdir(name);
+    return base + QLatin1Char('/') + name;
+}
+
+QSize Config::resolutionForIndex(int index)
+{
+    switch (index) {
+    case 0:
+        return QSize(1024, 768);
+    case 1:
+        return QSize(1280, 720);
+    default:
+        return QSize(1920, 1080);
+    }
+}
+
+ImageCanvas::SnapshotMode Config::snapshotMode()
+{
+    return static_cast<ImageCanvas::SnapshotMode>(self()->snapshotModeValue);
+}
+
+quint64 Config::snapshotInterval() { return self()->snapshotIntervalValue; }
+QString Config::snapshotPath() { return self()->snapshotPathValue; }
+QString Config::recordPath() { return self()->recordPathValue; }
+int Config::resolutionIndex() { return self()->resolutionIndexValue; }
+int Config::recordingResolutionIndex() { return self()->recordingResolutionIndexValue; }
+QSize Config::resolution() { return resolutionForIndex(resolutionIndex()); }
+QSize Config::recordingResolution() { return resolutionForIndex(recordingResolutionIndex()); }
+
+void Config::setSnapshotMode(ImageCanvas::SnapshotMode mode)
+{
+    self()->snapshotModeValue = mode;
+    self()->settings->setValue(QStringLiteral("snapshotMode"), int(mode));
+}
+
+void Config::setSnapshotInterval(quint64 seconds)
+{
+    self()->snapshotIntervalValue = seconds;
+    self()->settings->setValue(QStringLiteral("snapshotInterval"), QVariant::fromValue<quint64>(seconds));
+}
+
+void Config::setSnapshotPath(const QString& path)
+{
+    self()->snapshotPathValue = path;
+    self()->settings->setValue(QStringLiteral("snapshotPath"), path);
+}
+
+void Config::setRecordPath(const QString& path)
+{
+    self()->recordPathValue = path;
+    self()->settings->setValue(QStringLiteral("recordPath"), path);
+}
+
+void Config::setResolutionIndex(int index)
+{
+    self()->resolutionIndexValue = index;
+    self()->settings->setValue(QStringLiteral("resolution"), index);
+}
+
+void Config::setRecordingResolutionIndex(int index)
+{
+    self()->recordingResolutionIndexValue = index;
+    self()->settings->setValue(QStringLiteral("recordingResolution"), index);
+}

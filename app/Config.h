@@ -1,0 +1,50 @@
+#pragma once
+
+#include "canvas/ImageCanvas.h"
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+class QSettings;
+
+// The user's persistent choices, read once at creation and written through at every change.
+// Accessors are static and reach the instance through self(); callers never keep a pointer.
+class Config : public QObject
+{
+    Q_OBJECT
+
+public:
+    static Config* self();
+    static QString defaultSaveDirectory(const QString& name);
+    static QSize resolutionForIndex(int index);
+
+    static ImageCanvas::SnapshotMode snapshotMode();
+    static quint64 snapshotInterval();
+    static QString snapshotPath();
+    static QString recordPath();
+    static int resolutionIndex();
+    static int recordingResolutionIndex();
+    static QSize resolution();
+    static QSize recordingResolution();
+
+    static void setSnapshotMode(ImageCanvas::SnapshotMode mode);
+    static void setSnapshotInterval(quint64 seconds);
+    static void setSnapshotPath(const QString& path);
+    static void setRecordPath(const QString& path);
+    static void setResolutionIndex(int index);
+    static void setRecordingResolutionIndex(int index);
+
+private:
+    Config();
+    ~Config() override;
+    friend struct ConfigHolder;
+
+    QSettings* settings;
+    int snapshotModeValue;
+    quint64 snapshotIntervalValue;
+    QString snapshotPathValue;
+    QString recordPathValue;
+    int resolutionIndexValue;
+    int recordingResolutionIndexValue;
+};

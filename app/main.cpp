@@ -1,0 +1,22 @@
+#include "app/Translation.h"
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Norwick"));
+    QCoreApplication::setApplicationName(QStringLiteral("Diduvade Revuza"));
+    QTranslator translator;
+    Translation::install(application, translator, QLocale::system().name());
+    int result = 0;
+    {
+        MainWindow window;
+        window.show();
+        result = QApplication::exec();
+    }
+    return result;
+}

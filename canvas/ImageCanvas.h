@@ -1,0 +1,139 @@
+#pragma once
+
+#include "sources/ICaptureCB.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMutex>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class OSDProcessor;
+class QTextEdit;
+
+// The widget every mode shows. Each delivered frame runs the whole pipeline (freeze, rotation,
+// annotations, effect, zoom crop, mask, fit, snapshot) in the caller's thread under `mutex`, and the
+// processed picture goes back into the caller's buffer. Members marked "written directly" are
+// assigned by other classes on the GUI thread while they hold `mutex`.
+class ImageCanvas : public QWidget, public ICaptureCB
+{
+    Q_OBJECT
+
+public:
+    enum MouseMode {
+        MOUSE_HAND = 0,
+        MOUSE_FREEHAND = 1,
+        MOUSE_LINE = 2,
+        MOUSE_ARROW = 3,
+        MOUSE_RECTANGLE = 4,
+        MOUSE_CIRCLE = 5,
+        MOUSE_TRIANGLE = 6,
+        MOUSE_ERASE = 7,
+        MOUSE_CLIP = 8,
+        MOUSE_TEXT = 9
+    };
+    enum SnapshotMode { SNAPSHOT_SINGLE = 0, SNAPSHOT_CONTINUOUS = 1 };
+    enum EffectMode { EFFECT_COLOR = 0, EFFECT_BW = 1, EFFECT_NEGATIVE = 2, EFFECT_MOSAIC = 3 };
+    enum MaskMode { MASK_NONE = 0, MASK_CIRCLE = 1, MASK_RECTANGLE = 2, MASK_LEFT = 3, MASK_TOP = 4 };
+
+    explicit ImageCanvas(QWidget* parent = nullptr);
+    ~ImageCanvas() override;
+
+    // ICaptureCB
+    void imageCaptured(const QImage& image) override;
+    void imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha) override;
+    void startAutoRefresh() override;
+    void stopAutoRefresh() override;
+
+    void setDrawingBoardMode(bool on);
+    void fillCanvas(const QColor& colour);
+    QImage currentImage();
+
+    // View geometry; zoom() and centerPoint() expect `mutex` held.
+    void zoom(const QPointF& centre, int level);
+    QPointF centerPoint() const;
+    void zoomIn();
+    void zoomOut();
+    void zoomReset();
+    double zoomScale() const;
+    double minimumScale() const;
+    void rotate();
+    int transformedWidth() const;
+    int transformedHeight() const;
+    int actualWidth() const;
+    int actualHeight() const;
+    void setViewport(int x, int y);
+    QPoint transformMousePoint(QPoint p);
+    QRectF clippingRect();
+
+    // Annotation tools
+    void setMouseMode(ImageCanvas::MouseMode mode);
+    void clearPainting();
+
+    // Text
+    void endTextEditing();
+    void setTextFormat();
+    void setTextColor(const QColor& colour);
+    void setFontFace(const QString& family);
+    void setFontSize(int size);
+
+    // Snapshots
+    void snapshot();
+    void stopSnapshot();
+
+    OSDProcessor* osd = nullptr;            // written directly by the main window
+    QTextEdit* textEdit = nullptr;
+    QPoint textPosition;
+    QImage sourceImage;
+    QImage outputImage;
+    QImage displayImage;
+    QImage paintLayer;
+    QImage paintBackup;
+    QSize imageSize{-1, -1};
+    QMutex mutex;
+    int rotation = 0;
+    double scale = 1.0;
+    int viewportX = 0;
+    int viewportY = 0;
+    MouseMode mouseMode = MOUSE_HAND;
+    MaskMode maskMode = MASK_NONE;          // written directly
+    EffectMode effectMode = EFFECT_COLOR;   // written directly
+    QElapsedTimer snapshotTimer;
+    qint64 lastSnapshotTime = 0;
+    SnapshotMode snapshotMode = SNAPSHOT_SINGLE; // written directly
+    bool snapshotActive = false;
+    QString snapshotPath;                   // written directly
+    quint64 snapshotInterval = 60000;       // written directly
+    quint64 snapshotDuration = 3600000;     // written directly
+    bool drawingBoardMode = false;
+    bool frozen = false;                    // written directly
+    QPoint pressPoint;
+    QRect clipRect;
+    int lineWidth = 2;                      // written directly
+    bool fillEnabled = false;               // written directly
+    QColor lineColor = Qt::black;           // written directly
+    QColor fillColor = Qt::black;           // written directly
+    QColor backgroundColor = Qt::white;
+    QTimer refreshTimer;
+    QColor textColor = Qt::black;
+    QString fontFace;
+    int fontSize = 18;
+    bool hasPainting = false;
+
+signals:
+    void clipDone();
+
+public slots:
+    void autoRefresh();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};

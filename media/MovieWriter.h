@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+// A QuickTime movie with an H.264 video track (yuv420p) and an AAC mono 44100 Hz track, written
+// from real-time inputs. Callers only queue: encoding and muxing run on the writer's own thread;
+// a video frame that would overflow the bounded queue is dropped and counted, never waited for.
+// Media times are microseconds. All members are safe to call from any thread.
+class MovieWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Status { Unknown, Writing, Completed, Failed };
+
+    MovieWriter(const QString& path, QSize videoSize, QObject* parent = nullptr);
+    ~MovieWriter() override; // finishes a movie still being written
+
+    Status status() const;
+    bool isWriting() const { return status() == Status::Writing; }
+    QString path() const;
+    QSize videoSize() const;
+
+    // Opens the file and the encoders; false (and failed()) when that is impossible.
+    bool startWriting();
+    // The source time that becomes time zero of the movie.
+    void startSession(qint64 sourceTimeUs);
+    // Copies a packed-or-strided RGB888 picture into a pool buffer, scaled to the movie size when
+    // its size differs. False when the frame was dropped (queue full, or not writing).
+    bool appendVideoFrame(const uchar* rgb, int width, int height, int bytesPerLine, qint64 ptsUs);
+    // Signed 16-bit mono samples at 44100 Hz starting at ptsUs. False when not writing.
+    bool appendAudio(const qint16* samples, int frameCount, qint64 ptsUs);
+    // Drains the queues and completes the file; blocks until it is complete.
+    void finishWriting();
+
+    int droppedFrames() const;
+    QString errorString() const;
+
+signals:
+    // Emitted once, from whichever thread noticed, with FFmpeg's error text.
+    void failed(const QString& reason);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+class QImage;
+
+// The frame sink between a producer and its canvas. Both deliveries may come from any thread and
+// copy the pixels before returning; the raw one leaves the processed picture in the caller's buffer.
+// The auto-refresh switch belongs to the GUI thread. Nobody deletes a sink through this interface.
+class ICaptureCB
+{
+public:
+    // A frame as an image object of any format.
+    virtual void imageCaptured(const QImage& image) = 0;
+    // A packed frame: RGB888 rows, or native ARGB32 rows when hasAlpha; bottom row first when flipVertical.
+    virtual void imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha) = 0;
+    // Re-present the latest frame periodically while the producer has nothing new (idempotent).
+    virtual void startAutoRefresh() = 0;
+    // End the periodic re-presentation (idempotent).
+    virtual void stopAutoRefresh() = 0;
+
+protected:
+    ~ICaptureCB() = default;
+};
