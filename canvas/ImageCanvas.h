@@ -136,4 +136,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The snapshot step of the pipeline, on the processed picture, with `mutex` held.
+    void takeSnapshot(const QImage& output);
 };

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class ImageCanvas;
+class LiveSourceBase;
 
 // Provisional main window: one live canvas filling the window.
 class MainWindow : public QWidget
@@ -13,6 +14,8 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     ImageCanvas* currentCanvas() const { return canvas; }
+    // The camera the on-screen display reads; none until the live source exists.
+    LiveSourceBase* liveSource() const { return nullptr; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
