@@ -25,8 +25,11 @@ const int boardWidth = 1280;
 const int boardHeight = 720;
 
 // Byte offsets of the colour components inside one pixel of the two working formats.
+// QPainter blends onto 32-bit ARGB at a higher precision, which rounds x * a / 255 exactly, and
+// onto 24-bit RGB with the 8-bit shortcut.
 struct Rgb888Layout
 {
+    static constexpr bool exactBlend = false;
     static constexpr int bpp = 3;
     static constexpr int r = 0;
     static constexpr int g = 1;
@@ -35,6 +38,7 @@ struct Rgb888Layout
 
 struct Argb32Layout
 {
+    static constexpr bool exactBlend = true;
     static constexpr int bpp = 4;
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     static constexpr int r = 2;
@@ -120,10 +124,12 @@ QImage rotated(const QImage& source, int quarterTurns)
     return target;
 }
 
-// x * a / 255 with the rounding of Qt's raster engine.
-inline uint byteMul(uint x, uint a)
+// x * a / 255, rounded as the raster engine does for the layout.
+template<typename Layout> inline uint byteMul(uint x, uint a)
 {
     const uint t = x * a;
+    if (Layout::exactBlend)
+        return (t + 0x80 + ((t + 0x80) >> 8)) >> 8;
     return (t + (t >> 8) + 0x80) >> 8;
 }
 
@@ -156,9 +162,9 @@ template<typename Layout> void compositeLayer(QImage& picture, const QImage& lay
                     q[Layout::b] = uchar(blue);
                 } else {
                     const uint inverse = 255 - alpha;
-                    q[Layout::r] = uchar(red + byteMul(q[Layout::r], inverse));
-                    q[Layout::g] = uchar(green + byteMul(q[Layout::g], inverse));
-                    q[Layout::b] = uchar(blue + byteMul(q[Layout::b], inverse));
+                    q[Layout::r] = uchar(red + byteMul<Layout>(q[Layout::r], inverse));
+                    q[Layout::g] = uchar(green + byteMul<Layout>(q[Layout::g], inverse));
+                    q[Layout::b] = uchar(blue + byteMul<Layout>(q[Layout::b], inverse));
                 }
             }
             ++x;
@@ -577,7 +583,11 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
                     withLayout(
                         working, [&](auto layout) { maskInPlace<decltype(layout)>(working, maskMode); });
                 output = working;
-            } else if (!crop.isEmpty()) {
+            } else if (crop.isEmpty()) {
+                // Zoomed into a picture only a few pixels high: nothing of it is in view.
+                output = QImage(imageSize, QImage::Format_RGB888);
+                output.fill(Qt::black);
+            } else {
                 withLayout(working, [&](auto layout) {
                     output = fitView<decltype(layout)>(working, crop, maskMode, imageSize);
                 });
