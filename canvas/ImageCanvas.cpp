@@ -73,10 +73,12 @@ template<typename Function> void withLayout(const QImage& image, Function functi
         function(Rgb888Layout());
 }
 
-// Quarter turns clockwise, tile by tile so that both pictures stay in cache.
+// Quarter turns clockwise. A quarter turn reads a strip of eight source rows front to back,
+// so every read streams and each target row gets eight neighbouring pixels at a time.
 template<typename Layout> void rotateInto(const QImage& source, QImage& target, int quarterTurns)
 {
     constexpr int bpp = Layout::bpp;
+    constexpr int strip = 8;
     const int sw = source.width();
     const int sh = source.height();
     if (quarterTurns == 2) {
@@ -88,31 +90,36 @@ template<typename Layout> void rotateInto(const QImage& source, QImage& target, 
         }
         return;
     }
-    const int tile = 32;
-    const int tw = target.width();
-    const int th = target.height();
-    const qsizetype sbpl = source.bytesPerLine();
-    const uchar* sbits = source.constBits();
-    for (int ty = 0; ty < th; ty += tile) {
-        const int yEnd = std::min(th, ty + tile);
-        for (int tx = 0; tx < tw; tx += tile) {
-            const int xEnd = std::min(tw, tx + tile);
-            for (int y = ty; y < yEnd; ++y) {
-                uchar* d = target.scanLine(y) + tx * bpp;
-                if (quarterTurns == 1) {
-                    // target (x, y) = source (y, sh - 1 - x)
-                    const uchar* s = sbits + (sh - 1 - tx) * sbpl + y * bpp;
-                    for (int x = tx; x < xEnd; ++x, d += bpp, s -= sbpl)
-                        std::memcpy(d, s, bpp);
-                } else {
-                    // target (x, y) = source (sw - 1 - y, x)
-                    const uchar* s = sbits + tx * sbpl + (sw - 1 - y) * bpp;
-                    for (int x = tx; x < xEnd; ++x, d += bpp, s += sbpl)
-                        std::memcpy(d, s, bpp);
-                }
-            }
+    uchar* bits = target.bits();
+    const qsizetype tbpl = target.bytesPerLine();
+    for (int top = 0; top < sh; top += strip) {
+        const int rows = std::min(strip, sh - top);
+        const uchar* s[strip];
+        // Target pixels run along the strip, from its bottom row for a quarter turn.
+        for (int k = 0; k < rows; ++k)
+            s[k] = source.constScanLine(quarterTurns == 1 ? top + rows - 1 - k : top + k);
+        const int column = quarterTurns == 1 ? sh - top - rows : top;
+        for (int x = 0; x < sw; ++x) {
+            // Source column x is target row x for a quarter turn, target row sw - 1 - x for three.
+            uchar* d = bits + (quarterTurns == 1 ? x : sw - 1 - x) * tbpl + column * bpp;
+            for (int k = 0; k < rows; ++k, d += bpp)
+                std::memcpy(d, s[k] + x * bpp, bpp);
         }
     }
+}
+
+// The rectangle of an unturned picture of the given size that a quarter-turned rectangle shows.
+QRect unturned(const QRect& r, int quarterTurns, const QSize& size)
+{
+    switch (quarterTurns) {
+    case 1:
+        return QRect(r.top(), size.height() - 1 - r.right(), r.height(), r.width());
+    case 2:
+        return QRect(size.width() - 1 - r.right(), size.height() - 1 - r.bottom(), r.width(), r.height());
+    case 3:
+        return QRect(size.width() - 1 - r.bottom(), r.left(), r.height(), r.width());
+    }
+    return r;
 }
 
 QImage rotated(const QImage& source, int quarterTurns)
@@ -134,13 +141,13 @@ template<typename Layout> inline uint byteMul(uint x, uint a)
 }
 
 // Source-over of a premultiplied layer onto an opaque picture, in place.
-template<typename Layout> void compositeLayer(QImage& picture, const QImage& layer)
+template<typename Layout> void compositeLayer(QImage& picture, const QImage& layer, const QPoint& offset)
 {
     constexpr int bpp = Layout::bpp;
-    const int width = std::min(picture.width(), layer.width());
-    const int height = std::min(picture.height(), layer.height());
+    const int width = std::min(picture.width(), layer.width() - offset.x());
+    const int height = std::min(picture.height(), layer.height() - offset.y());
     for (int y = 0; y < height; ++y) {
-        const quint32* s = reinterpret_cast<const quint32*>(layer.constScanLine(y));
+        const quint32* s = reinterpret_cast<const quint32*>(layer.constScanLine(offset.y() + y)) + offset.x();
         uchar* d = picture.scanLine(y);
         int x = 0;
         while (x < width) {
@@ -218,32 +225,33 @@ template<typename Layout> void mosaic(QImage& picture)
     constexpr int cell = 8;
     const int width = picture.width();
     const int height = picture.height();
-    const int cells = (width + cell - 1) / cell;
-    std::vector<uint> sums(size_t(cells) * 3);
     for (int top = 0; top < height; top += cell) {
         const int rows = std::min(cell, height - top);
-        std::fill(sums.begin(), sums.end(), 0u);
-        for (int y = top; y < top + rows; ++y) {
-            const uchar* p = picture.constScanLine(y);
-            for (int x = 0; x < width; ++x, p += bpp) {
-                uint* sum = &sums[size_t(x / cell) * 3];
-                sum[0] += p[Layout::r];
-                sum[1] += p[Layout::g];
-                sum[2] += p[Layout::b];
+        uchar* lines[cell];
+        for (int y = 0; y < rows; ++y)
+            lines[y] = picture.scanLine(top + y);
+        for (int left = 0; left < width; left += cell) {
+            const int columns = std::min(cell, width - left);
+            uint red = 0, green = 0, blue = 0;
+            for (int y = 0; y < rows; ++y) {
+                const uchar* p = lines[y] + left * bpp;
+                for (int x = 0; x < columns; ++x, p += bpp) {
+                    red += p[Layout::r];
+                    green += p[Layout::g];
+                    blue += p[Layout::b];
+                }
             }
-        }
-        for (int c = 0; c < cells; ++c) {
-            const uint count = uint(std::min(cell, width - c * cell) * rows);
-            for (int k = 0; k < 3; ++k)
-                sums[size_t(c) * 3 + k] /= count;
-        }
-        for (int y = top; y < top + rows; ++y) {
-            uchar* p = picture.scanLine(y);
-            for (int x = 0; x < width; ++x, p += bpp) {
-                const uint* mean = &sums[size_t(x / cell) * 3];
-                p[Layout::r] = uchar(mean[0]);
-                p[Layout::g] = uchar(mean[1]);
-                p[Layout::b] = uchar(mean[2]);
+            const uint count = uint(columns * rows);
+            red /= count;
+            green /= count;
+            blue /= count;
+            for (int y = 0; y < rows; ++y) {
+                uchar* p = lines[y] + left * bpp;
+                for (int x = 0; x < columns; ++x, p += bpp) {
+                    p[Layout::r] = uchar(red);
+                    p[Layout::g] = uchar(green);
+                    p[Layout::b] = uchar(blue);
+                }
             }
         }
     }
@@ -550,47 +558,63 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         if (!working.isNull()) {
             if (!isArgb(working) && working.format() != QImage::Format_RGB888)
                 working = working.convertToFormat(QImage::Format_RGB888);
-            if (rotation != 0)
-                working = rotated(working, rotation);
-            if (hasPainting) {
-                const QImage layer = paintLayer.format() == QImage::Format_ARGB32_Premultiplied
-                    ? paintLayer
-                    : paintLayer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                withLayout(working, [&](auto layout) { compositeLayer<decltype(layout)>(working, layer); });
-            }
-            withLayout(working, [&](auto layout) {
-                using Layout = decltype(layout);
-                switch (effectMode) {
-                case EFFECT_BW:
-                    blackAndWhite<Layout>(working);
-                    break;
-                case EFFECT_NEGATIVE:
-                    negative<Layout>(working);
-                    break;
-                case EFFECT_MOSAIC:
-                    mosaic<Layout>(working);
-                    break;
-                case EFFECT_COLOR:
-                    break;
-                }
-            });
-            const QRect crop = QRect(int(viewportX / scale), int(viewportY / scale),
+            const bool odd = rotation % 2 == 1;
+            const QRect turned(
+                0, 0, odd ? working.height() : working.width(), odd ? working.width() : working.height());
+            QRect crop = QRect(int(viewportX / scale), int(viewportY / scale),
                 std::min(int(imageSize.width() / scale), actualWidth()),
                 std::min(int(imageSize.height() / scale), actualHeight()))
-                                   .intersected(working.rect());
-            if (crop == working.rect() && crop.size() == imageSize) {
-                if (maskMode != MASK_NONE)
-                    withLayout(
-                        working, [&](auto layout) { maskInPlace<decltype(layout)>(working, maskMode); });
-                output = working;
-            } else if (crop.isEmpty()) {
+                             .intersected(turned);
+            // Only the part in view is turned, painted over and coloured; mosaic cells keep their grid.
+            QRect region = crop;
+            if (effectMode == EFFECT_MOSAIC && !region.isEmpty())
+                region = QRect(QPoint(region.left() / 8 * 8, region.top() / 8 * 8),
+                    QPoint(region.right() / 8 * 8 + 7, region.bottom() / 8 * 8 + 7))
+                             .intersected(turned);
+            if (crop.isEmpty()) {
                 // Zoomed into a picture only a few pixels high: nothing of it is in view.
                 output = QImage(imageSize, QImage::Format_RGB888);
                 output.fill(Qt::black);
             } else {
+                if (region != turned)
+                    working = working.copy(unturned(region, rotation, working.size()));
+                if (rotation != 0)
+                    working = rotated(working, rotation);
+                if (hasPainting) {
+                    const QImage layer = paintLayer.format() == QImage::Format_ARGB32_Premultiplied
+                        ? paintLayer
+                        : paintLayer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    withLayout(working, [&](auto layout) {
+                        compositeLayer<decltype(layout)>(working, layer, region.topLeft());
+                    });
+                }
                 withLayout(working, [&](auto layout) {
-                    output = fitView<decltype(layout)>(working, crop, maskMode, imageSize);
+                    using Layout = decltype(layout);
+                    switch (effectMode) {
+                    case EFFECT_BW:
+                        blackAndWhite<Layout>(working);
+                        break;
+                    case EFFECT_NEGATIVE:
+                        negative<Layout>(working);
+                        break;
+                    case EFFECT_MOSAIC:
+                        mosaic<Layout>(working);
+                        break;
+                    case EFFECT_COLOR:
+                        break;
+                    }
                 });
+                crop.translate(-region.topLeft());
+                if (crop == working.rect() && crop.size() == imageSize) {
+                    if (maskMode != MASK_NONE)
+                        withLayout(
+                            working, [&](auto layout) { maskInPlace<decltype(layout)>(working, maskMode); });
+                    output = working;
+                } else {
+                    withLayout(working, [&](auto layout) {
+                        output = fitView<decltype(layout)>(working, crop, maskMode, imageSize);
+                    });
+                }
             }
         }
 
