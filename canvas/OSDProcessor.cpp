@@ -183,8 +183,10 @@ void OSDProcessor::paintImageText(QPainter* painter, int x, int y, QImage image,
 
 LiveSourceBase* OSDProcessor::camera() const
 {
-    const auto* window = static_cast<const MainWindow*>(parent());
-    return window ? window->liveSource() : nullptr;
+    // The main window owns its live source as a direct child. Looking it up through QObject keeps
+    // this library free of the main window's type, which the sanitizer builds would otherwise
+    // have to link for their type checks.
+    return parent() ? parent()->findChild<LiveSourceBase*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 qint64 OSDProcessor::now() const

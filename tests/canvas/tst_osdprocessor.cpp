@@ -1,6 +1,7 @@
 #include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
 #include "sources/LiveSourceBase.h"
+#include "ui/MainWindow.h"
 
 #include <QHash>
 #include <QPaintEngine>
@@ -112,6 +113,8 @@ protected:
 class RegisterCamera : public LiveSourceBase
 {
 public:
+    using LiveSourceBase::LiveSourceBase;
+
     QHash<std::uint64_t, std::uint64_t> registers;
 
     bool running() const override { return true; }
@@ -182,6 +185,7 @@ private slots:
     void cameraZoom_data();
     void cameraZoom();
     void faultyCameraReadings();
+    void readsMainWindowCamera();
     void recordingClock_data();
     void recordingClock();
     void clipFrameBlinks();
@@ -191,6 +195,9 @@ private:
     QList<Op> paint();
     QStringList briefs();
     void useBrightnessPieces();
+    static void useBrightnessPieces(OSDProcessor* display);
+    void fireWithSymbols(void (OSDProcessor::*trigger)());
+    bool shows(const QString& drawn);
 
     ImageCanvas* canvas = nullptr;
     TestOSD* osd = nullptr;
@@ -230,12 +237,33 @@ QStringList OSDProcessorTest::briefs()
 
 void OSDProcessorTest::useBrightnessPieces()
 {
-    osd->brightnessMinImage = piece(43, 34, "MIN");
-    osd->brightnessMaxImage = piece(43, 34, "MAX");
-    osd->brightnessShortImage = piece(13, 34, "SHORT");
-    osd->brightnessLongImage = piece(12, 34, "LONG");
-    osd->brightnessBarImage = piece(3, 9, "BAR");
-    osd->brightnessCenterImage = piece(4, 14, "CENTER");
+    useBrightnessPieces(osd);
+}
+
+void OSDProcessorTest::useBrightnessPieces(OSDProcessor* display)
+{
+    display->brightnessMinImage = piece(43, 34, "MIN");
+    display->brightnessMaxImage = piece(43, 34, "MAX");
+    display->brightnessShortImage = piece(13, 34, "SHORT");
+    display->brightnessLongImage = piece(12, 34, "LONG");
+    display->brightnessBarImage = piece(3, 9, "BAR");
+    display->brightnessCenterImage = piece(4, 14, "CENTER");
+}
+
+// Symbols of the stated sizes, whether or not the skin is built in.
+void OSDProcessorTest::fireWithSymbols(void (OSDProcessor::*trigger)())
+{
+    (osd->*trigger)();
+    osd->maskIcon = osd->autoFocusIcon = osd->snapshotIcon = QImage(34, 34, QImage::Format_ARGB32);
+    useBrightnessPieces();
+}
+
+bool OSDProcessorTest::shows(const QString& drawn)
+{
+    for (const Op& op : paint())
+        if ((op.kind == "text" ? op.name : op.brief()) == drawn)
+            return true;
+    return false;
 }
 
 void OSDProcessorTest::symbols_data()
@@ -398,33 +426,21 @@ void OSDProcessorTest::timedElements()
         { "autofocus", { &OSDProcessor::osdAutoFocus, osd->autoFocusTimer } },
         { "snapshot", { &OSDProcessor::osdSnapshot, osd->snapshotFlashTimer } },
     };
-    // Symbols of the stated sizes, whether or not the skin is built in.
-    auto fire = [&]() {
-        (osd->*triggers[trigger].first)();
-        osd->maskIcon = osd->autoFocusIcon = osd->snapshotIcon = QImage(34, 34, QImage::Format_ARGB32);
-        useBrightnessPieces();
-    };
-    QVERIFY(briefs().isEmpty());
-    fire();
-
-    auto shown = [&]() {
-        for (const Op& op : paint())
-            if ((op.kind == "text" ? op.name : op.brief()) == drawn)
-                return true;
-        return false;
-    };
+    const auto fire = triggers[trigger].first;
     const QElapsedTimer* timer = triggers[trigger].second;
+    QVERIFY(briefs().isEmpty());
+    fireWithSymbols(fire);
     osd->at(timer, 0);
-    QVERIFY(shown());
+    QVERIFY(shows(drawn));
     osd->at(timer, limit);
-    QVERIFY(shown());
+    QVERIFY(shows(drawn));
     osd->at(timer, limit + 1);
-    QVERIFY(!shown());
+    QVERIFY(!shows(drawn));
 
     // A second trigger restarts the time.
-    fire();
+    fireWithSymbols(fire);
     osd->at(timer, limit);
-    QVERIFY(shown());
+    QVERIFY(shows(drawn));
 }
 
 void OSDProcessorTest::brightnessScale_data()
@@ -535,6 +551,36 @@ void OSDProcessorTest::faultyCameraReadings()
     QCOMPARE(ops.first().name, QStringLiteral("MIN"));
     QCOMPARE(ops.last().kind, QStringLiteral("fill"));
     QVERIFY(ops.last().rect.width() <= 1000);
+}
+
+void OSDProcessorTest::readsMainWindowCamera()
+{
+    MainWindow window;
+    QCOMPARE(window.currentCanvas()->osd->parent(), &window);
+    OSDProcessor display(&window, canvas);
+    display.osdBrightness();
+    useBrightnessPieces(&display);
+    // Before the live source exists the camera reads as zeros: one long notch with its marker.
+    QStringList drawn;
+    {
+        RecordingDevice device;
+        QPainter painter(&device);
+        display.postPaint(&painter);
+        painter.end();
+        for (const Op& op : device.engine.ops)
+            drawn << op.name;
+    }
+    QCOMPARE(drawn, QStringList({ "MIN", "LONG", "CENTER", "MAX" }));
+
+    auto* live = new RegisterCamera(&window);
+    live->registers[0x7000001D] = 3;
+    RecordingDevice device;
+    QPainter painter(&device);
+    display.postPaint(&painter);
+    painter.end();
+    // Its live source found, the scale has the camera's 15 notches and marks step 3.
+    QCOMPARE(device.engine.ops.size(), 1 + 15 + 1 + 1);
+    QCOMPARE(device.engine.ops[4].name, QStringLiteral("BAR"));
 }
 
 void OSDProcessorTest::recordingClock_data()
