@@ -282,17 +282,6 @@ class Image:
     def fill_all(self, colour):
         self.fill(rrect(-2, -2, self.w + 2, self.h + 2), colour)
 
-    def blit(self, other, ox, oy):
-        for y in range(other.h):
-            for x in range(other.w):
-                tx, ty = x + ox, y + oy
-                if 0 <= tx < self.w and 0 <= ty < self.h:
-                    s = other.px[y * other.w + x]
-                    d = self.px[ty * self.w + tx]
-                    keep = 1.0 - s[3]
-                    for i in range(4):
-                        d[i] = s[i] + d[i] * keep
-
     def save(self, path):
         opaque = all(p[3] >= 254.5 / 255.0 for p in self.px)
         channels = 3 if opaque else 4
@@ -669,7 +658,7 @@ def g_macro(p):
 
 
 def folder(p, inner=None):
-    p.add(union(p.poly([(-11, -8), (-4, -8), (-2, -5.5), (11, -5.5), (11, 9), (-11, 9)])))
+    p.add(p.poly([(-11, -8), (-4, -8), (-2, -5.5), (11, -5.5), (11, 9), (-11, 9)]))
     p.add(p.line([(-11, -3.2), (11, -3.2)], 1.0), "bg")
     if inner == "play":
         p.add(p.poly([(-3, -0.5), (-3, 7), (4, 3.25)]), "bg")
@@ -801,7 +790,7 @@ def tab_button(img, state):
     top, bottom, border, _ = STATES[state]
     shape = union(rrect(0, 0, img.w, img.h, 5), rrect(0, img.h / 2.0, img.w, img.h))
     img.fill(shape, vertical(top, bottom, 0, img.h))
-    img.fill(outline(union(rrect(0.5, 0.5, img.w - 0.5, img.h + 3, 4.5)), 1.0), border)
+    img.fill(outline(rrect(0.5, 0.5, img.w - 0.5, img.h + 3, 4.5), 1.0), border)
 
 
 def text_plate_button(img, state):
@@ -822,7 +811,7 @@ def side_button(direction):
         top, bottom, border, fg = STATES[state]
         shape = union(rrect(0, 0, img.w, img.h, 7), rrect(0, 0, 8, img.h))
         img.fill(shape, vertical(top, bottom, 0, img.h))
-        img.fill(outline(union(rrect(-4, 0.5, img.w - 0.5, img.h - 0.5, 6.5)), 1.0), border)
+        img.fill(outline(rrect(-4, 0.5, img.w - 0.5, img.h - 0.5, 6.5), 1.0), border)
         for cy in (img.h / 2.0 - 34, img.h / 2.0 + 26):
             for k in range(3):
                 img.fill(circle(img.w / 2.0, cy + 4 * k, 1.1), fg, 0.45)
@@ -1122,7 +1111,7 @@ def osd_symbol(glyph, size=23):
             img.fill(rrect(37, 7, 38, img.h - 7), rgb("#ffffff", 0.25))
         pen = Pen(18, img.h / 2.0, size)
         glyph(pen)
-        paint_layers(img, pen, WHITE, mix(rgb("#141517"), rgb("#000000"), 0))
+        paint_layers(img, pen, WHITE, rgb("#141517"))
     return draw
 
 
