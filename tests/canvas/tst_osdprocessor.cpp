@@ -182,6 +182,7 @@ private slots:
     void timedElements();
     void brightnessScale_data();
     void brightnessScale();
+    void brightnessScaleOfTheSkin();
     void cameraZoom_data();
     void cameraZoom();
     void faultyCameraReadings();
@@ -475,6 +476,20 @@ void OSDProcessorTest::brightnessScale()
     osd->osdBrightness();
     useBrightnessPieces();
     QCOMPARE(briefs(), drawn);
+}
+
+void OSDProcessorTest::brightnessScaleOfTheSkin()
+{
+    camera.registers[0x7000001D] = 8;
+    osd->source = &camera;
+    osd->osdBrightness();
+    const QList<Op> ops = paint();
+    QCOMPARE(ops.size(), 1 + 15 + 1 + 1);
+    // 280 pixels wide, centred: from 360 to 640.
+    QCOMPARE(ops.first().brief(), QStringLiteral("43x34@360,650"));
+    QCOMPARE(ops.last().brief(), QStringLiteral("43x34@597,650"));
+    QCOMPARE(ops[8].brief(), QStringLiteral("12x34@494,650"));
+    QCOMPARE(ops[9].brief(), QStringLiteral("4x14@498,660"));
 }
 
 void OSDProcessorTest::cameraZoom_data()
