@@ -9,6 +9,8 @@
 #include <QMutexLocker>
 #include <QPainter>
 
+#include <cstddef>
+
 namespace {
 
 // Icon names and texts of the canvas's masks and effects, indexed by their enumeration values.
