@@ -1,4 +1,5 @@
 #include "canvas/ImageCanvas.h"
+#include "canvas/OSDProcessor.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<QTemporaryDir> temp;
     QString folder;
     std::unique_ptr<ImageCanvas> canvas;
+    std::unique_ptr<OSDProcessor> display;
     QImage frame;
     std::atomic<qint64> elapsedMs { 0 };
     QDateTime now;
@@ -79,6 +81,8 @@ void SnapshotTest::init()
     folder = temp->filePath(QStringLiteral("images"));
     QVERIFY(QDir().mkpath(folder));
     canvas = std::make_unique<ImageCanvas>();
+    display = std::make_unique<OSDProcessor>(nullptr, canvas.get());
+    canvas->osd = display.get();
     frame = blockFrame();
     canvas->imageCaptured(frame);
     elapsedMs = 0;
@@ -92,6 +96,7 @@ void SnapshotTest::init()
 void SnapshotTest::cleanup()
 {
     canvas.reset();
+    display.reset();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     temp.reset();
 }
@@ -123,6 +128,7 @@ void SnapshotTest::singleSavesTheProcessedFrame()
     QVERIFY(canvas->snapshotActive);
     frameAt(0);
     QVERIFY(!canvas->snapshotActive);
+    QVERIFY(display->snapshotFlashTimer->isValid());
     frameAt(100);
     QCOMPARE(files(), QStringList { QStringLiteral("2026-12-17_13-05-09.jpg") });
 
@@ -271,6 +277,8 @@ void SnapshotTest::folderNotWritable()
     frameAt(0);
     QVERIFY(!canvas->snapshotActive);
     QVERIFY(files().isEmpty());
+    // Nothing was saved, so nothing is announced.
+    QVERIFY(!display->snapshotFlashTimer->isValid());
     QVERIFY(!QFileInfo::exists(QDir(target).filePath(QStringLiteral("2026-12-17_13-05-09.jpg"))));
 }
 
