@@ -4,6 +4,7 @@
 #include "media/MovieWriter.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -60,6 +61,7 @@ struct Recording
     double cpuSeconds = 0;
     int appended = 0;
     int dropped = 0;
+    qint64 bytes = 0;
 };
 
 // fps 0: as fast as the writer accepts; otherwise frames are offered at that rate.
@@ -67,7 +69,8 @@ Recording record(const char* preset, int width, int height, int frameCount, int 
     const std::vector<std::vector<uchar>>& frames)
 {
     QTemporaryDir dir;
-    MovieWriter writer(QDir(dir.path()).filePath(QStringLiteral("bench.mov")), QSize(width, height));
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("bench.mov"));
+    MovieWriter writer(path, QSize(width, height));
     writer.setVideoPreset(QString::fromLatin1(preset));
     writer.startWriting();
     writer.startSession(0);
@@ -92,6 +95,7 @@ Recording record(const char* preset, int width, int height, int frameCount, int 
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.cpuSeconds = processCpuSeconds() - cpuStart;
     result.dropped = fps > 0 ? writer.droppedFrames() : 0;
+    result.bytes = QFileInfo(path).size();
     return result;
 }
 
@@ -104,15 +108,19 @@ void BM_Throughput(benchmark::State& state)
     const auto frames = makeFrames(width, height, 8);
     double seconds = 0;
     double cpu = 0;
+    double bytes = 0;
     for (auto _ : state) {
         const Recording r = record(preset, width, height, frameCount, 0, frames);
         state.SetIterationTime(r.seconds);
         seconds += r.seconds;
         cpu += r.cpuSeconds;
+        bytes += double(r.bytes);
     }
     state.SetLabel(preset);
     state.counters["frames_per_s"] = frameCount * state.iterations() / seconds;
     state.counters["cpu_ms_per_frame"] = 1000 * cpu / (frameCount * state.iterations());
+    // Movie bit rate at 30 frames a second.
+    state.counters["mbit_per_s"] = bytes * 8 / 1e6 / (frameCount * state.iterations() / 30.0);
 }
 
 void BM_RealTime(benchmark::State& state)

@@ -15,6 +15,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -345,8 +346,13 @@ Item* MovieWriter::Private::takeFree(bool wantVideo)
 {
     std::lock_guard<std::mutex> lock(queueMutex);
     std::vector<Item*>& list = wantVideo ? freeVideo : freeAudio;
-    if (!accepting || list.empty())
+    if (!accepting)
         return nullptr;
+    if (list.empty()) {
+        if (wantVideo)
+            ++dropped;
+        return nullptr;
+    }
     Item* item = list.back();
     list.pop_back();
     return item;
@@ -562,11 +568,8 @@ bool MovieWriter::appendVideoFrame(const uchar* rgb, int width, int height, int 
         || bytesPerLine < width * 3)
         return false;
     Item* item = d->takeFree(true);
-    if (!item) {
-        if (d->status == Status::Writing)
-            ++d->dropped;
+    if (!item)
         return false;
-    }
     const size_t rowBytes = size_t(width) * 3;
     if (item->rgb.size() < pictureBytes(width, height))
         item->rgb.resize(pictureBytes(width, height));
