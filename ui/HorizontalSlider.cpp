@@ -70,9 +70,11 @@ void HorizontalSlider::valueFromMouse(QMouseEvent* event)
 
 void HorizontalSlider::paintEvent(QPaintEvent*)
 {
+    // A missing skin image is null and is not drawn.
     QPainter painter(this);
-    painter.drawImage(0, 0, background.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    const QImage handle
-        = handleImage.scaled(handleWidth, height() - 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    painter.drawImage(handlePosition(), 0, handle);
+    if (!background.isNull())
+        painter.drawImage(0, 0, background.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    if (!handleImage.isNull())
+        painter.drawImage(handlePosition(), 0,
+            handleImage.scaled(handleWidth, height() - 4, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }

@@ -78,7 +78,7 @@ void ImageButton::paintEvent(QPaintEvent*)
     if (text().isEmpty())
         return;
     painter.setFont(font());
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics = fontMetrics();
     const int x = (width() - metrics.horizontalAdvance(text())) / 2;
     const int y = (height() + metrics.height()) / 2 - 3;
     painter.setPen(textColor);

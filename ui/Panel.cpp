@@ -85,7 +85,9 @@ void Panel::paintEvent(QPaintEvent*)
 
 void Panel::resizeEvent(QResizeEvent* event)
 {
-    stretchedMiddle = middleImage.scaled(middleImage.width(),
-        height() - topImage.height() - bottomImage.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (!middleImage.isNull())
+        stretchedMiddle
+            = middleImage.scaled(middleImage.width(), height() - topImage.height() - bottomImage.height(),
+                Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QWidget::resizeEvent(event);
 }

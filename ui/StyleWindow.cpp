@@ -11,6 +11,13 @@ QColor pixelAtOrigin(const QImage& image)
     return image.isNull() ? QColor(Qt::black) : image.pixelColor(0, 0);
 }
 
+// A missing piece stays null rather than warn on every resize.
+QImage stretched(const QImage& piece, int width, int height)
+{
+    return piece.isNull() ? QImage()
+                          : piece.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 } // namespace
 
 StyleWindow::StyleWindow()
@@ -30,14 +37,10 @@ void StyleWindow::resizeEvent(QResizeEvent* event)
 {
     const int w = width();
     const int h = height();
-    topCopy = top.scaled(
-        w - topLeft.width() - topRight.width(), top.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    bottomCopy = bottom.scaled(w - bottomLeft.width() - bottomRight.width(), bottom.height(),
-        Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    leftCopy = left.scaled(left.width(), h - topLeft.height() - bottomLeft.height(), Qt::IgnoreAspectRatio,
-        Qt::FastTransformation);
-    rightCopy = right.scaled(right.width(), h - topRight.height() - bottomRight.height(),
-        Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    topCopy = stretched(top, w - topLeft.width() - topRight.width(), top.height());
+    bottomCopy = stretched(bottom, w - bottomLeft.width() - bottomRight.width(), bottom.height());
+    leftCopy = stretched(left, left.width(), h - topLeft.height() - bottomLeft.height());
+    rightCopy = stretched(right, right.width(), h - topRight.height() - bottomRight.height());
     FramelessWindow::resizeEvent(event);
     reposition();
 }

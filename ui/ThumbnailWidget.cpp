@@ -105,7 +105,8 @@ void ThumbnailWidget::viewChanged(int first)
 void ThumbnailWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, image.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    if (!image.isNull())
+        painter.drawImage(0, 0, image.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 void ThumbnailWidget::resizeEvent(QResizeEvent* event)

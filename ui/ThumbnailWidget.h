@@ -23,6 +23,8 @@ public:
 
     void refresh();
     void setThumbnailButtons();
+    // One per file, in file order.
+    const QList<ThumbnailButton*>& thumbnailButtons() const { return buttons; }
 
 public slots:
     void photographSelected();
