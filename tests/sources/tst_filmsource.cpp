@@ -429,7 +429,7 @@ void FilmSourceTest::badFilesLeaveThePictureAndTheSource()
 
     QVERIFY(source.setFile(path));
     QVERIFY(source.isLoaded());
-    QTest::qWait(200);
+    QTest::qWait(100);
     if (!hasPictures) {
         QCOMPARE(sink.frames(), frames);
         QCOMPARE(sink.mark(), 50);
@@ -452,7 +452,7 @@ void FilmSourceTest::badFilesLeaveThePictureAndTheSource()
     if (source.duration() == 0)
         QCOMPARE(source.currentPosition(), 0);
     source.play();
-    QTest::qWait(100);
+    QTest::qWait(50);
     if (!hasPictures)
         QCOMPARE(sink.frames(), frames);
 
