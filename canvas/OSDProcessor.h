@@ -7,6 +7,7 @@
 #include <QString>
 
 class ImageCanvas;
+class LiveSourceBase;
 class MainWindow;
 class QPainter;
 
@@ -24,6 +25,8 @@ public:
     void osdMask();
     void osdEffect();
     void osdBrightness();
+    // The two zoom triggers take the canvas lock to read its scale: a frame of a new size re-fits
+    // the view from the producer's thread.
     void osdZoomIn();
     void osdZoomOut();
     void osdOpticalZoomOn();
@@ -38,4 +41,49 @@ public:
     // Called by the canvas's paintEvent with the canvas lock held.
     void postPaint(QPainter* painter);
     void paintImageText(QPainter* painter, int x, int y, QImage image, QString text);
+
+    QImage maskIcon;
+    QImage effectIcon;
+    QImage zoomIcon;
+    QImage rotateIcon;
+    QImage autoFocusIcon;
+    QImage freezeIcon;
+    QString effectText;
+    QString zoomText;
+    QString rotateText;
+    QImage brightnessMinImage;
+    QImage brightnessMaxImage;
+    QImage brightnessShortImage;
+    QImage brightnessLongImage;
+    QImage brightnessBarImage;
+    QImage brightnessCenterImage;
+    QImage recordIcon;
+    QImage snapshotIcon;
+    bool opticalZoomShown = false;
+    ImageCanvas* canvas;
+    QElapsedTimer* maskTimer;
+    QElapsedTimer* effectTimer;
+    QElapsedTimer* brightnessTimer;
+    QElapsedTimer* zoomTimer;
+    QElapsedTimer* rotateTimer;
+    QElapsedTimer* clipTimer;
+    QElapsedTimer* autoFocusTimer;
+    QElapsedTimer* recordTimer;
+    QElapsedTimer* snapshotFlashTimer;
+    QRectF clipFrame;
+
+protected:
+    // The camera the brightness scale and the camera zoom display read; none reads as zeros.
+    virtual LiveSourceBase* camera() const;
+    // Milliseconds on the clocks' own monotonic reference; the elements are judged against it.
+    virtual qint64 now() const;
+
+private:
+    qint64 elapsed(const QElapsedTimer* timer) const;
+    bool within(const QElapsedTimer* timer, qint64 milliseconds) const;
+    QString currentZoomText();
+    void paintBrightnessScale(QPainter* painter, int w, int h);
+    void paintCameraZoom(QPainter* painter, int w, int h);
+    void paintRecordingClock(QPainter* painter, int w, int h);
+    void paintClipFrame(QPainter* painter);
 };

@@ -2,6 +2,7 @@
 
 #include "app/Config.h"
 #include "canvas/ImageCanvas.h"
+#include "canvas/OSDProcessor.h"
 
 #include <QResizeEvent>
 
@@ -9,6 +10,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent)
     , canvas(new ImageCanvas(this))
 {
+    canvas->osd = new OSDProcessor(this, canvas);
     Config::self();
     setMinimumSize(800, 768);
     resize(938, 768);
