@@ -25,8 +25,11 @@ const int boardWidth = 1280;
 const int boardHeight = 720;
 
 // Byte offsets of the colour components inside one pixel of the two working formats.
+// QPainter blends onto 32-bit ARGB at a higher precision, which rounds x * a / 255 exactly, and
+// onto 24-bit RGB with the 8-bit shortcut.
 struct Rgb888Layout
 {
+    static constexpr bool exactBlend = false;
     static constexpr int bpp = 3;
     static constexpr int r = 0;
     static constexpr int g = 1;
@@ -35,6 +38,7 @@ struct Rgb888Layout
 
 struct Argb32Layout
 {
+    static constexpr bool exactBlend = true;
     static constexpr int bpp = 4;
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     static constexpr int r = 2;
@@ -69,10 +73,13 @@ template<typename Function> void withLayout(const QImage& image, Function functi
         function(Rgb888Layout());
 }
 
-// Quarter turns clockwise, tile by tile so that both pictures stay in cache.
-template<typename Layout> void rotateInto(const QImage& source, QImage& target, int quarterTurns)
+// Quarter turns clockwise. A quarter turn reads a strip of eight source rows front to back,
+// so every read streams and each target row gets eight neighbouring pixels at a time.
+template<typename Layout>
+void rotateInto(const QImage& source, QImage& target, int quarterTurns)
 {
     constexpr int bpp = Layout::bpp;
+    constexpr int strip = 8;
     const int sw = source.width();
     const int sh = source.height();
     if (quarterTurns == 2) {
@@ -84,29 +91,20 @@ template<typename Layout> void rotateInto(const QImage& source, QImage& target, 
         }
         return;
     }
-    const int tile = 32;
-    const int tw = target.width();
-    const int th = target.height();
-    const qsizetype sbpl = source.bytesPerLine();
-    const uchar* sbits = source.constBits();
-    for (int ty = 0; ty < th; ty += tile) {
-        const int yEnd = std::min(th, ty + tile);
-        for (int tx = 0; tx < tw; tx += tile) {
-            const int xEnd = std::min(tw, tx + tile);
-            for (int y = ty; y < yEnd; ++y) {
-                uchar* d = target.scanLine(y) + tx * bpp;
-                if (quarterTurns == 1) {
-                    // target (x, y) = source (y, sh - 1 - x)
-                    const uchar* s = sbits + (sh - 1 - tx) * sbpl + y * bpp;
-                    for (int x = tx; x < xEnd; ++x, d += bpp, s -= sbpl)
-                        std::memcpy(d, s, bpp);
-                } else {
-                    // target (x, y) = source (sw - 1 - y, x)
-                    const uchar* s = sbits + tx * sbpl + (sw - 1 - y) * bpp;
-                    for (int x = tx; x < xEnd; ++x, d += bpp, s += sbpl)
-                        std::memcpy(d, s, bpp);
-                }
-            }
+    uchar* bits = target.bits();
+    const qsizetype tbpl = target.bytesPerLine();
+    for (int top = 0; top < sh; top += strip) {
+        const int rows = std::min(strip, sh - top);
+        const uchar* s[strip];
+        // Target pixels run along the strip, from its bottom row for a quarter turn.
+        for (int k = 0; k < rows; ++k)
+            s[k] = source.constScanLine(quarterTurns == 1 ? top + rows - 1 - k : top + k);
+        const int column = quarterTurns == 1 ? sh - top - rows : top;
+        for (int x = 0; x < sw; ++x) {
+            // Source column x is target row x for a quarter turn, target row sw - 1 - x for three.
+            uchar* d = bits + (quarterTurns == 1 ? x : sw - 1 - x) * tbpl + column * bpp;
+            for (int k = 0; k < rows; ++k, d += bpp)
+                std::memcpy(d, s[k] + x * bpp, bpp);
         }
     }
 }
@@ -120,15 +118,18 @@ QImage rotated(const QImage& source, int quarterTurns)
     return target;
 }
 
-// x * a / 255 with the rounding of Qt's raster engine.
-inline uint byteMul(uint x, uint a)
+// x * a / 255, rounded as the raster engine does for the layout.
+template<typename Layout> inline uint byteMul(uint x, uint a)
 {
     const uint t = x * a;
+    if (Layout::exactBlend)
+        return (t + 0x80 + ((t + 0x80) >> 8)) >> 8;
     return (t + (t >> 8) + 0x80) >> 8;
 }
 
 // Source-over of a premultiplied layer onto an opaque picture, in place.
-template<typename Layout> void compositeLayer(QImage& picture, const QImage& layer)
+template<typename Layout>
+void compositeLayer(QImage& picture, const QImage& layer)
 {
     constexpr int bpp = Layout::bpp;
     const int width = std::min(picture.width(), layer.width());
@@ -156,9 +157,9 @@ template<typename Layout> void compositeLayer(QImage& picture, const QImage& lay
                     q[Layout::b] = uchar(blue);
                 } else {
                     const uint inverse = 255 - alpha;
-                    q[Layout::r] = uchar(red + byteMul(q[Layout::r], inverse));
-                    q[Layout::g] = uchar(green + byteMul(q[Layout::g], inverse));
-                    q[Layout::b] = uchar(blue + byteMul(q[Layout::b], inverse));
+                    q[Layout::r] = uchar(red + byteMul<Layout>(q[Layout::r], inverse));
+                    q[Layout::g] = uchar(green + byteMul<Layout>(q[Layout::g], inverse));
+                    q[Layout::b] = uchar(blue + byteMul<Layout>(q[Layout::b], inverse));
                 }
             }
             ++x;
@@ -178,7 +179,8 @@ inline uchar grey(uint red, uint green, uint blue)
     return uchar(int(0.114 * blue + (0.587 * green + 0.2989 * red)));
 }
 
-template<typename Layout> void blackAndWhite(QImage& picture)
+template<typename Layout>
+void blackAndWhite(QImage& picture)
 {
     constexpr int bpp = Layout::bpp;
     forEachRow(picture, [](uchar* row, int width) {
@@ -191,7 +193,8 @@ template<typename Layout> void blackAndWhite(QImage& picture)
     });
 }
 
-template<typename Layout> void negative(QImage& picture)
+template<typename Layout>
+void negative(QImage& picture)
 {
     constexpr int bpp = Layout::bpp;
     forEachRow(picture, [](uchar* row, int width) {
@@ -206,38 +209,40 @@ template<typename Layout> void negative(QImage& picture)
     });
 }
 
-template<typename Layout> void mosaic(QImage& picture)
+template<typename Layout>
+void mosaic(QImage& picture)
 {
     constexpr int bpp = Layout::bpp;
     constexpr int cell = 8;
     const int width = picture.width();
     const int height = picture.height();
-    const int cells = (width + cell - 1) / cell;
-    std::vector<uint> sums(size_t(cells) * 3);
     for (int top = 0; top < height; top += cell) {
         const int rows = std::min(cell, height - top);
-        std::fill(sums.begin(), sums.end(), 0u);
-        for (int y = top; y < top + rows; ++y) {
-            const uchar* p = picture.constScanLine(y);
-            for (int x = 0; x < width; ++x, p += bpp) {
-                uint* sum = &sums[size_t(x / cell) * 3];
-                sum[0] += p[Layout::r];
-                sum[1] += p[Layout::g];
-                sum[2] += p[Layout::b];
+        uchar* lines[cell];
+        for (int y = 0; y < rows; ++y)
+            lines[y] = picture.scanLine(top + y);
+        for (int left = 0; left < width; left += cell) {
+            const int columns = std::min(cell, width - left);
+            uint red = 0, green = 0, blue = 0;
+            for (int y = 0; y < rows; ++y) {
+                const uchar* p = lines[y] + left * bpp;
+                for (int x = 0; x < columns; ++x, p += bpp) {
+                    red += p[Layout::r];
+                    green += p[Layout::g];
+                    blue += p[Layout::b];
+                }
             }
-        }
-        for (int c = 0; c < cells; ++c) {
-            const uint count = uint(std::min(cell, width - c * cell) * rows);
-            for (int k = 0; k < 3; ++k)
-                sums[size_t(c) * 3 + k] /= count;
-        }
-        for (int y = top; y < top + rows; ++y) {
-            uchar* p = picture.scanLine(y);
-            for (int x = 0; x < width; ++x, p += bpp) {
-                const uint* mean = &sums[size_t(x / cell) * 3];
-                p[Layout::r] = uchar(mean[0]);
-                p[Layout::g] = uchar(mean[1]);
-                p[Layout::b] = uchar(mean[2]);
+            const uint count = uint(columns * rows);
+            red /= count;
+            green /= count;
+            blue /= count;
+            for (int y = 0; y < rows; ++y) {
+                uchar* p = lines[y] + left * bpp;
+                for (int x = 0; x < columns; ++x, p += bpp) {
+                    p[Layout::r] = uchar(red);
+                    p[Layout::g] = uchar(green);
+                    p[Layout::b] = uchar(blue);
+                }
             }
         }
     }
@@ -286,7 +291,8 @@ MaskSpan maskSpan(ImageCanvas::MaskMode mode, int y, int w, int h)
 }
 
 // Blackens R, G and B of pixels [from, to) of a row; 32-bit pixels keep their alpha.
-template<typename Layout> void blacken(uchar* row, int from, int to)
+template<typename Layout>
+void blacken(uchar* row, int from, int to)
 {
     if (from >= to)
         return;
@@ -299,7 +305,8 @@ template<typename Layout> void blacken(uchar* row, int from, int to)
         p[x] &= 0xff000000u;
 }
 
-template<typename Layout> void maskInPlace(QImage& picture, ImageCanvas::MaskMode mode)
+template<typename Layout>
+void maskInPlace(QImage& picture, ImageCanvas::MaskMode mode)
 {
     const int w = picture.width();
     const int h = picture.height();
@@ -577,7 +584,11 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
                     withLayout(
                         working, [&](auto layout) { maskInPlace<decltype(layout)>(working, maskMode); });
                 output = working;
-            } else if (!crop.isEmpty()) {
+            } else if (crop.isEmpty()) {
+                // Zoomed into a picture only a few pixels high: nothing of it is in view.
+                output = QImage(imageSize, QImage::Format_RGB888);
+                output.fill(Qt::black);
+            } else {
                 withLayout(working, [&](auto layout) {
                     output = fitView<decltype(layout)>(working, crop, maskMode, imageSize);
                 });

@@ -22,6 +22,8 @@ public:
     // ALSA device name ("plughw:CARD=<id>,DEV=0") of the card whose USB id is 04fc:6330, preferring
     // the one on the given bus and address; empty when none is plugged in.
     static QString cameraDevice(int usbBus = -1, int usbAddress = -1);
+    // The same lookup in another copy of /proc/asound.
+    static QString findCameraDevice(const QString& asoundRoot, int usbBus = -1, int usbAddress = -1);
     static qint64 captureClockUs();
 
     // The ALSA device to open; cameraDevice() when never set.

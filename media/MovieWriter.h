@@ -10,12 +10,18 @@
 // from real-time inputs. Callers only queue: encoding and muxing run on the writer's own thread;
 // a video frame that would overflow the bounded queue is dropped and counted, never waited for.
 // Media times are microseconds. All members are safe to call from any thread.
+//
+// While writing, the file is a fragmented movie that stays playable up to its last fragment
+// (about a second) if the program dies; finishWriting() rewrites it into an ordinary movie.
 class MovieWriter : public QObject
 {
     Q_OBJECT
 
 public:
     enum class Status { Unknown, Writing, Completed, Failed };
+
+    // The x264 preset used unless setVideoPreset() chooses another.
+    static const char* const defaultVideoPreset;
 
     MovieWriter(const QString& path, QSize videoSize, QObject* parent = nullptr);
     ~MovieWriter() override; // finishes a movie still being written
@@ -24,6 +30,9 @@ public:
     bool isWriting() const { return status() == Status::Writing; }
     QString path() const;
     QSize videoSize() const;
+
+    // An x264 preset name ("ultrafast", "veryfast", ...); only before startWriting().
+    void setVideoPreset(const QString& preset);
 
     // Opens the file and the encoders; false (and failed()) when that is impossible.
     bool startWriting();

@@ -1,0 +1,104 @@
+#include "canvas/ImageCanvas.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+enum Configuration { Plain, Rotated, AnnotatedBw, Mosaic, ZoomCircle, Everything };
+
+std::vector<uchar> frameBytes(int width, int height)
+{
+    std::vector<uchar> bytes(size_t(width) * size_t(height) * 3);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uchar(i * 7 + i / 4099);
+    return bytes;
+}
+
+void setUp(ImageCanvas& canvas, Configuration configuration)
+{
+    if (configuration == Rotated || configuration == Everything)
+        canvas.rotate();
+    if (configuration == AnnotatedBw || configuration == Everything) {
+        QPainter painter(&canvas.paintLayer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::red, 6));
+        for (int i = 0; i < 20; ++i)
+            painter.drawLine(40 * i, 30, 60 * i, canvas.paintLayer.height() - 30);
+        painter.drawEllipse(canvas.paintLayer.rect().adjusted(100, 100, -100, -100));
+        canvas.hasPainting = true;
+        canvas.effectMode = ImageCanvas::EFFECT_BW;
+    }
+    if (configuration == Mosaic)
+        canvas.effectMode = ImageCanvas::EFFECT_MOSAIC;
+    if (configuration == ZoomCircle || configuration == Everything) {
+        canvas.mutex.lock();
+        canvas.zoom(canvas.centerPoint(), configuration == Everything ? 3 : 2);
+        canvas.mutex.unlock();
+        canvas.maskMode = ImageCanvas::MASK_CIRCLE;
+    }
+}
+
+void pipeline(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    ImageCanvas canvas;
+    std::vector<uchar> frame = frameBytes(width, height);
+    std::vector<uchar> bytes = frame;
+    canvas.imageCaptured(bytes.data(), width, height, false, false);
+    setUp(canvas, Configuration(state.range(2)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        bytes = frame;
+        state.ResumeTiming();
+        canvas.imageCaptured(bytes.data(), width, height, false, false);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
+// The reference: one plain copy of a frame.
+void frameCopy(benchmark::State& state)
+{
+    const std::vector<uchar> frame = frameBytes(int(state.range(0)), int(state.range(1)));
+    std::vector<uchar> copy(frame.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), frame.data(), frame.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({ "w", "h" });
+    for (auto size : { std::pair(1280, 720), std::pair(1920, 1080) })
+        benchmark->Args({ size.first, size.second });
+}
+
+void configurations(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({ "w", "h", "config" });
+    for (auto size : { std::pair(1280, 720), std::pair(1920, 1080) })
+        for (int configuration = Plain; configuration <= Everything; ++configuration)
+            benchmark->Args({ size.first, size.second, configuration });
+}
+
+} // namespace
+
+BENCHMARK(frameCopy)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(pipeline)->Apply(configurations)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

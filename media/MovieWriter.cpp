@@ -1,0 +1,618 @@
+#include "media/MovieWriter.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+
+const char* const MovieWriter::defaultVideoPreset = "veryfast";
+
+namespace {
+
+constexpr int sampleRate = 44100;
+constexpr int videoQueueDepth = 8;
+constexpr int audioQueueDepth = 64;
+// One keyframe a second, and a fragment closed at each, bounds what a killed program loses.
+constexpr int keyframeInterval = 30;
+constexpr int64_t fragmentUs = 1000000;
+// Audio that drifts further than this from its time stamp is re-aligned with silence or a cut.
+constexpr int64_t audioResyncSamples = sampleRate / 20;
+constexpr qint64 noSession = std::numeric_limits<qint64>::min();
+
+QString ffmpegError(const QString& what, int error)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_make_error_string(text, sizeof text, error);
+    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(text));
+}
+
+int encoderThreads()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
+    return std::clamp(cpus, 1, 4);
+}
+
+struct Item
+{
+    bool video = true;
+    qint64 ptsUs = 0; // relative to the session start
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb; // packed rows
+    std::vector<qint16> samples;
+};
+
+// A fixed-capacity FIFO of pool items; pushing never allocates.
+class ItemRing
+{
+public:
+    explicit ItemRing(size_t capacity)
+        : items(capacity)
+    {
+    }
+    bool empty() const { return count == 0; }
+    void push(Item* item)
+    {
+        items[(head + count) % items.size()] = item;
+        ++count;
+    }
+    Item* pop()
+    {
+        Item* item = items[head];
+        head = (head + 1) % items.size();
+        --count;
+        return item;
+    }
+
+private:
+    std::vector<Item*> items;
+    size_t head = 0;
+    size_t count = 0;
+};
+
+// Rewrites the fragmented recording into an ordinary movie with its index up front.
+QString remux(const QString& from, const QString& to)
+{
+    AVFormatContext* in = nullptr;
+    AVFormatContext* out = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    const QByteArray fromName = QFile::encodeName(from);
+    const QByteArray toName = QFile::encodeName(to);
+    QString error;
+    int ret = avformat_open_input(&in, fromName.constData(), nullptr, nullptr);
+    if (ret < 0) {
+        error = ffmpegError(QStringLiteral("Could not read %1").arg(from), ret);
+    } else if ((ret = avformat_find_stream_info(in, nullptr)) < 0) {
+        error = ffmpegError(QStringLiteral("Could not read %1").arg(from), ret);
+    } else if ((ret = avformat_alloc_output_context2(&out, nullptr, "mov", toName.constData())) < 0) {
+        error = ffmpegError(QStringLiteral("Could not create %1").arg(to), ret);
+    }
+    for (unsigned i = 0; error.isEmpty() && i < in->nb_streams; ++i) {
+        AVStream* stream = avformat_new_stream(out, nullptr);
+        if (!stream || (ret = avcodec_parameters_copy(stream->codecpar, in->streams[i]->codecpar)) < 0) {
+            error
+                = ffmpegError(QStringLiteral("Could not create %1").arg(to), stream ? ret : AVERROR(ENOMEM));
+            break;
+        }
+        stream->time_base = in->streams[i]->time_base;
+    }
+    if (error.isEmpty() && (ret = avio_open(&out->pb, toName.constData(), AVIO_FLAG_WRITE)) < 0)
+        error = ffmpegError(QStringLiteral("Could not create %1").arg(to), ret);
+    if (error.isEmpty()) {
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "movflags", "+faststart", 0);
+        ret = avformat_write_header(out, &options);
+        av_dict_free(&options);
+        if (ret < 0)
+            error = ffmpegError(QStringLiteral("Could not write %1").arg(to), ret);
+    }
+    while (error.isEmpty() && (ret = av_read_frame(in, packet)) >= 0) {
+        AVStream* source = in->streams[packet->stream_index];
+        av_packet_rescale_ts(packet, source->time_base, out->streams[packet->stream_index]->time_base);
+        packet->pos = -1;
+        if ((ret = av_interleaved_write_frame(out, packet)) < 0)
+            error = ffmpegError(QStringLiteral("Could not write %1").arg(to), ret);
+    }
+    if (error.isEmpty() && ret != AVERROR_EOF)
+        error = ffmpegError(QStringLiteral("Could not read %1").arg(from), ret);
+    if (error.isEmpty() && (ret = av_write_trailer(out)) < 0)
+        error = ffmpegError(QStringLiteral("Could not write %1").arg(to), ret);
+    if (out && out->pb && (ret = avio_closep(&out->pb)) < 0 && error.isEmpty())
+        error = ffmpegError(QStringLiteral("Could not write %1").arg(to), ret);
+    avformat_free_context(out);
+    avformat_close_input(&in);
+    av_packet_free(&packet);
+    return error;
+}
+
+} // namespace
+
+class MovieWriter::Private
+{
+public:
+    Private(MovieWriter* q, const QString& path, QSize size)
+        : q(q)
+        , path(path)
+        , size(size)
+        , queue(videoQueueDepth + audioQueueDepth)
+    {
+        pool.reserve(videoQueueDepth + audioQueueDepth);
+        for (int i = 0; i < videoQueueDepth + audioQueueDepth; ++i) {
+            pool.emplace_back(std::make_unique<Item>());
+            pool.back()->video = i < videoQueueDepth;
+            (pool.back()->video ? freeVideo : freeAudio).push_back(pool.back().get());
+        }
+    }
+    ~Private() { closeEncoders(); }
+
+    MovieWriter* const q;
+    const QString path;
+    const QSize size;
+    QString preset = QString::fromLatin1(defaultVideoPreset);
+
+    std::atomic<Status> status { Status::Unknown };
+    std::atomic<qint64> sessionStartUs { noSession };
+    std::atomic<int> dropped { 0 };
+    std::atomic<bool> failureReported { false };
+    mutable std::mutex errorMutex;
+    QString error;
+
+    // Serialises startWriting() and finishWriting().
+    std::mutex lifecycle;
+    std::thread worker;
+
+    // Guards the pool's free lists, the queue and the two flags.
+    std::mutex queueMutex;
+    std::condition_variable queueChanged;
+    std::vector<std::unique_ptr<Item>> pool;
+    std::vector<Item*> freeVideo;
+    std::vector<Item*> freeAudio;
+    ItemRing queue;
+    bool accepting = false;
+    bool draining = false;
+
+    // Owned by the worker thread while it runs.
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    SwsContext* scaler = nullptr;
+    AVFrame* picture = nullptr;
+    AVFrame* sound = nullptr;
+    AVPacket* packet = nullptr;
+    int64_t lastVideoPts = std::numeric_limits<int64_t>::min();
+    int64_t audioNext = 0; // timeline position of the first sample in pendingAudio
+    std::vector<float> pendingAudio;
+
+    void fail(const QString& reason)
+    {
+        {
+            std::lock_guard<std::mutex> lock(errorMutex);
+            if (error.isEmpty())
+                error = reason;
+        }
+        status = Status::Failed;
+        if (!failureReported.exchange(true)) {
+            qDebug().noquote() << "MovieWriter:" << reason;
+            emit q->failed(reason);
+        }
+    }
+
+    QString openEncoders();
+    void closeEncoders();
+    Item* takeFree(bool video);
+    void enqueue(Item* item);
+    void run();
+    int encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
+    int writeVideo(const Item& item);
+    int writeAudio(const Item& item);
+    int appendSilence(int64_t count);
+    int encodePendingAudio(bool flush);
+    void finish();
+};
+
+QString MovieWriter::Private::openEncoders()
+{
+    const QByteArray fileName = QFile::encodeName(path);
+    int ret = avformat_alloc_output_context2(&format, nullptr, "mov", fileName.constData());
+    if (ret < 0)
+        return ffmpegError(QStringLiteral("Could not create a movie"), ret);
+
+    const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
+    const AVCodec* aac = avcodec_find_encoder_by_name("aac");
+    if (!h264 || !aac)
+        return ffmpegError(QStringLiteral("No H.264 or AAC encoder"), AVERROR_ENCODER_NOT_FOUND);
+
+    video = avcodec_alloc_context3(h264);
+    video->width = size.width();
+    video->height = size.height();
+    video->pix_fmt = AV_PIX_FMT_YUV420P;
+    video->time_base = AVRational { 1, 90000 };
+    video->framerate = AVRational { 30, 1 };
+    video->gop_size = keyframeInterval;
+    // Without B-frames presentation and decoding order agree, so fragments written before the
+    // end need no edit list to keep the pictures in step with the sound.
+    video->max_b_frames = 0;
+    video->thread_count = encoderThreads();
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+        video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(video->priv_data, "preset", preset.toLatin1().constData(), 0);
+    if ((ret = avcodec_open2(video, h264, nullptr)) < 0)
+        return ffmpegError(QStringLiteral("Could not open the H.264 encoder"), ret);
+
+    audio = avcodec_alloc_context3(aac);
+    audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    audio->sample_rate = sampleRate;
+    audio->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+    audio->bit_rate = 96000;
+    audio->time_base = AVRational { 1, sampleRate };
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+        audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if ((ret = avcodec_open2(audio, aac, nullptr)) < 0)
+        return ffmpegError(QStringLiteral("Could not open the AAC encoder"), ret);
+
+    videoStream = avformat_new_stream(format, nullptr);
+    audioStream = avformat_new_stream(format, nullptr);
+    if (!videoStream || !audioStream)
+        return ffmpegError(QStringLiteral("Could not create a movie"), AVERROR(ENOMEM));
+    videoStream->time_base = video->time_base;
+    audioStream->time_base = audio->time_base;
+    avcodec_parameters_from_context(videoStream->codecpar, video);
+    avcodec_parameters_from_context(audioStream->codecpar, audio);
+
+    picture = av_frame_alloc();
+    picture->format = video->pix_fmt;
+    picture->width = video->width;
+    picture->height = video->height;
+    sound = av_frame_alloc();
+    sound->format = audio->sample_fmt;
+    sound->sample_rate = sampleRate;
+    sound->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+    sound->nb_samples = audio->frame_size;
+    packet = av_packet_alloc();
+    if (!packet || av_frame_get_buffer(picture, 0) < 0 || av_frame_get_buffer(sound, 0) < 0)
+        return ffmpegError(QStringLiteral("Could not create a movie"), AVERROR(ENOMEM));
+
+    if ((ret = avio_open(&format->pb, fileName.constData(), AVIO_FLAG_WRITE)) < 0)
+        return ffmpegError(QStringLiteral("Could not open %1").arg(path), ret);
+    // Each completed fragment goes to the disk at once.
+    format->flush_packets = 1;
+    format->max_interleave_delta = fragmentUs;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    av_dict_set_int(&options, "frag_duration", fragmentUs, 0);
+    ret = avformat_write_header(format, &options);
+    av_dict_free(&options);
+    if (ret < 0)
+        return ffmpegError(QStringLiteral("Could not write %1").arg(path), ret);
+    return QString();
+}
+
+void MovieWriter::Private::closeEncoders()
+{
+    if (format && format->pb)
+        avio_closep(&format->pb);
+    avformat_free_context(format);
+    format = nullptr;
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    sws_freeContext(scaler);
+    scaler = nullptr;
+    av_frame_free(&picture);
+    av_frame_free(&sound);
+    av_packet_free(&packet);
+}
+
+Item* MovieWriter::Private::takeFree(bool wantVideo)
+{
+    std::lock_guard<std::mutex> lock(queueMutex);
+    std::vector<Item*>& list = wantVideo ? freeVideo : freeAudio;
+    if (!accepting || list.empty())
+        return nullptr;
+    Item* item = list.back();
+    list.pop_back();
+    return item;
+}
+
+void MovieWriter::Private::enqueue(Item* item)
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        queue.push(item);
+    }
+    queueChanged.notify_one();
+}
+
+void MovieWriter::Private::run()
+{
+    for (;;) {
+        Item* item = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(queueMutex);
+            queueChanged.wait(lock, [this] { return !queue.empty() || draining; });
+            if (queue.empty())
+                break;
+            item = queue.pop();
+        }
+        if (status == Status::Writing) {
+            const int ret = item->video ? writeVideo(*item) : writeAudio(*item);
+            if (ret < 0)
+                fail(ffmpegError(QStringLiteral("Could not write %1").arg(path), ret));
+        }
+        std::lock_guard<std::mutex> lock(queueMutex);
+        (item->video ? freeVideo : freeAudio).push_back(item);
+    }
+    if (status == Status::Writing)
+        finish();
+}
+
+int MovieWriter::Private::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame)
+{
+    int ret = avcodec_send_frame(codec, frame);
+    if (ret < 0)
+        return ret;
+    while ((ret = avcodec_receive_packet(codec, packet)) >= 0) {
+        if (codec == video && packet->duration == 0)
+            packet->duration = av_rescale_q(1, av_inv_q(codec->framerate), codec->time_base);
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        if ((ret = av_interleaved_write_frame(format, packet)) < 0)
+            return ret;
+    }
+    return ret == AVERROR(EAGAIN) || ret == AVERROR_EOF ? 0 : ret;
+}
+
+int MovieWriter::Private::writeVideo(const Item& item)
+{
+    if (item.ptsUs < 0)
+        return 0;
+    scaler = sws_getCachedContext(scaler, item.width, item.height, AV_PIX_FMT_RGB24, size.width(),
+        size.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler)
+        return AVERROR(EINVAL);
+    int ret = av_frame_make_writable(picture);
+    if (ret < 0)
+        return ret;
+    const uint8_t* planes[] = { item.rgb.data() };
+    const int strides[] = { item.width * 3 };
+    sws_scale(scaler, planes, strides, 0, item.height, picture->data, picture->linesize);
+    // The encoder needs strictly increasing times; a late or repeated stamp follows the last one.
+    picture->pts
+        = std::max(av_rescale_q(item.ptsUs, AVRational { 1, 1000000 }, video->time_base), lastVideoPts + 1);
+    lastVideoPts = picture->pts;
+    return encode(video, videoStream, picture);
+}
+
+int MovieWriter::Private::writeAudio(const Item& item)
+{
+    int64_t start = av_rescale(item.ptsUs, sampleRate, 1000000);
+    const qint16* samples = item.samples.data();
+    int64_t count = static_cast<int64_t>(item.samples.size());
+    const int64_t drift = start - (audioNext + static_cast<int64_t>(pendingAudio.size()));
+    if (drift > audioResyncSamples) {
+        const int ret = appendSilence(drift);
+        if (ret < 0)
+            return ret;
+    } else if (drift < -audioResyncSamples) {
+        const int64_t cut = std::min(-drift, count);
+        samples += cut;
+        count -= cut;
+    }
+    for (int64_t i = 0; i < count; ++i)
+        pendingAudio.push_back(samples[i] / 32768.0f);
+    return encodePendingAudio(false);
+}
+
+int MovieWriter::Private::appendSilence(int64_t count)
+{
+    while (count > 0) {
+        const int64_t chunk = std::min<int64_t>(count, audio->frame_size);
+        pendingAudio.insert(pendingAudio.end(), chunk, 0.0f);
+        count -= chunk;
+        const int ret = encodePendingAudio(false);
+        if (ret < 0)
+            return ret;
+    }
+    return 0;
+}
+
+int MovieWriter::Private::encodePendingAudio(bool flush)
+{
+    size_t used = 0;
+    int ret = 0;
+    while (ret >= 0 && pendingAudio.size() - used >= size_t(flush ? 1 : audio->frame_size)) {
+        const int count = int(std::min<size_t>(pendingAudio.size() - used, audio->frame_size));
+        if ((ret = av_frame_make_writable(sound)) < 0)
+            break;
+        sound->nb_samples = count;
+        std::memcpy(sound->data[0], pendingAudio.data() + used, count * sizeof(float));
+        sound->pts = audioNext;
+        audioNext += count;
+        used += count;
+        ret = encode(audio, audioStream, sound);
+    }
+    pendingAudio.erase(pendingAudio.begin(), pendingAudio.begin() + used);
+    return ret;
+}
+
+void MovieWriter::Private::finish()
+{
+    int ret = encodePendingAudio(true);
+    if (ret >= 0)
+        ret = encode(audio, audioStream, nullptr);
+    if (ret >= 0)
+        ret = encode(video, videoStream, nullptr);
+    if (ret >= 0)
+        ret = av_write_trailer(format);
+    if (ret >= 0)
+        ret = avio_closep(&format->pb);
+    if (ret < 0)
+        fail(ffmpegError(QStringLiteral("Could not write %1").arg(path), ret));
+}
+
+MovieWriter::MovieWriter(const QString& path, QSize videoSize, QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>(this, path, videoSize))
+{
+}
+
+MovieWriter::~MovieWriter()
+{
+    finishWriting();
+}
+
+MovieWriter::Status MovieWriter::status() const
+{
+    return d->status;
+}
+
+QString MovieWriter::path() const
+{
+    return d->path;
+}
+
+QSize MovieWriter::videoSize() const
+{
+    return d->size;
+}
+
+void MovieWriter::setVideoPreset(const QString& preset)
+{
+    std::lock_guard<std::mutex> lock(d->lifecycle);
+    if (d->status == Status::Unknown)
+        d->preset = preset;
+}
+
+bool MovieWriter::startWriting()
+{
+    std::lock_guard<std::mutex> lock(d->lifecycle);
+    if (d->status != Status::Unknown)
+        return d->status == Status::Writing;
+    QString error;
+    if (d->size.width() <= 0 || d->size.height() <= 0 || d->size.width() % 2 || d->size.height() % 2)
+        error = ffmpegError(
+            QStringLiteral("Unsupported movie size %1 x %2").arg(d->size.width()).arg(d->size.height()),
+            AVERROR(EINVAL));
+    else
+        error = d->openEncoders();
+    if (!error.isEmpty()) {
+        d->closeEncoders();
+        d->fail(error);
+        return false;
+    }
+    for (Item* item : d->freeVideo)
+        item->rgb.resize(size_t(d->size.width()) * d->size.height() * 3);
+    {
+        std::lock_guard<std::mutex> queueLock(d->queueMutex);
+        d->accepting = true;
+    }
+    d->status = Status::Writing;
+    d->worker = std::thread([this] { d->run(); });
+    return true;
+}
+
+void MovieWriter::startSession(qint64 sourceTimeUs)
+{
+    qint64 unset = noSession;
+    d->sessionStartUs.compare_exchange_strong(unset, sourceTimeUs);
+}
+
+bool MovieWriter::appendVideoFrame(const uchar* rgb, int width, int height, int bytesPerLine, qint64 ptsUs)
+{
+    const qint64 start = d->sessionStartUs;
+    if (d->status != Status::Writing || start == noSession || !rgb || width <= 0 || height <= 0
+        || bytesPerLine < width * 3)
+        return false;
+    Item* item = d->takeFree(true);
+    if (!item) {
+        if (d->status == Status::Writing)
+            ++d->dropped;
+        return false;
+    }
+    const size_t rowBytes = size_t(width) * 3;
+    if (item->rgb.size() < rowBytes * height)
+        item->rgb.resize(rowBytes * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(item->rgb.data() + y * rowBytes, rgb + size_t(y) * bytesPerLine, rowBytes);
+    item->width = width;
+    item->height = height;
+    item->ptsUs = ptsUs - start;
+    d->enqueue(item);
+    return true;
+}
+
+bool MovieWriter::appendAudio(const qint16* samples, int frameCount, qint64 ptsUs)
+{
+    const qint64 start = d->sessionStartUs;
+    if (d->status != Status::Writing || start == noSession || !samples || frameCount <= 0)
+        return false;
+    Item* item = d->takeFree(false);
+    if (!item)
+        return false;
+    item->samples.assign(samples, samples + frameCount);
+    item->ptsUs = ptsUs - start;
+    d->enqueue(item);
+    return true;
+}
+
+void MovieWriter::finishWriting()
+{
+    std::lock_guard<std::mutex> lock(d->lifecycle);
+    if (!d->worker.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> queueLock(d->queueMutex);
+        d->accepting = false;
+        d->draining = true;
+    }
+    d->queueChanged.notify_one();
+    d->worker.join();
+    d->closeEncoders();
+    if (d->status != Status::Writing)
+        return;
+    // The fragmented file stays in place until its ordinary copy is complete.
+    const QFileInfo info(d->path);
+    const QString ordinary = info.dir().filePath(QStringLiteral(".%1.part").arg(info.fileName()));
+    const QString error = remux(d->path, ordinary);
+    if (!error.isEmpty()) {
+        QFile::remove(ordinary);
+        qDebug().noquote() << "MovieWriter: kept the fragmented movie," << error;
+    } else if (std::rename(QFile::encodeName(ordinary).constData(), QFile::encodeName(d->path).constData())
+        != 0) {
+        QFile::remove(ordinary);
+        qDebug().noquote() << "MovieWriter: kept the fragmented movie, could not rename" << ordinary;
+    }
+    d->status = Status::Completed;
+}
+
+int MovieWriter::droppedFrames() const
+{
+    return d->dropped;
+}
+
+QString MovieWriter::errorString() const
+{
+    std::lock_guard<std::mutex> lock(d->errorMutex);
+    return d->error;
+}

@@ -1,0 +1,729 @@
+#include "canvas/ImageCanvas.h"
+
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTextEdit>
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A frame whose neighbouring pixels all differ, so a wrong row, column or channel shows.
+QImage noise(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < width * 3; ++x)
+            row[x] = uchar(random.generate());
+    }
+    return image;
+}
+
+// The packed bytes of a frame as a producer hands them over, bottom row first when flipped.
+std::vector<uchar> packed(const QImage& image, bool flip, bool alpha)
+{
+    const QImage source = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    const size_t line = size_t(image.width()) * (alpha ? 4 : 3);
+    std::vector<uchar> bytes(line * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        memcpy(
+            bytes.data() + line * size_t(flip ? image.height() - 1 - y : y), source.constScanLine(y), line);
+    return bytes;
+}
+
+QImage unpacked(const std::vector<uchar>& bytes, int width, int height, bool flip, bool alpha)
+{
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    const size_t line = size_t(width) * (alpha ? 4 : 3);
+    for (int y = 0; y < height; ++y)
+        memcpy(image.scanLine(flip ? height - 1 - y : y), bytes.data() + line * size_t(y), line);
+    return image;
+}
+
+// A layer with every kind of premultiplied pixel: transparent, opaque and translucent.
+void paintRandomLayer(QImage& layer, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    layer.fill(Qt::transparent);
+    for (int y = 0; y < layer.height(); y += 2) {
+        quint32* row = reinterpret_cast<quint32*>(layer.scanLine(y));
+        for (int x = y % 3; x < layer.width(); x += 3) {
+            const uint a = random.bounded(256);
+            const uint r = random.bounded(a + 1), g = random.bounded(a + 1), b = random.bounded(a + 1);
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    QPainter painter(&layer);
+    painter.setPen(QPen(Qt::red, 5));
+    painter.drawLine(0, 0, layer.width() - 1, layer.height() - 1);
+}
+
+QImage referenceMask(QImage view, ImageCanvas::MaskMode mode)
+{
+    const int w = view.width(), h = view.height(), cx = w / 2, cy = h / 2;
+    if (mode == ImageCanvas::MASK_LEFT || mode == ImageCanvas::MASK_TOP) {
+        QPainter painter(&view);
+        painter.fillRect(
+            mode == ImageCanvas::MASK_LEFT ? QRect(0, 0, w / 2, h) : QRect(0, 0, w, h / 2), Qt::black);
+        return view;
+    }
+    const int r = int(std::min(w, h) * 0.48), rx = int(w * 0.3), ry = int(h * 0.3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool black = mode == ImageCanvas::MASK_CIRCLE
+                ? (cx - x) * (cx - x) + (cy - y) * (cy - y) > r * r
+                : mode == ImageCanvas::MASK_RECTANGLE && (std::abs(y - cy) > ry || std::abs(x - cx) > rx);
+            if (black)
+                view.setPixel(x, y, view.pixel(x, y) & 0xff000000u);
+        }
+    }
+    return view;
+}
+
+// The pipeline written with the plain Qt calls and per-pixel formulas that the canvas replaces.
+QImage referencePipeline(const ImageCanvas& c, QImage working)
+{
+    const int W = c.imageSize.width(), H = c.imageSize.height();
+    if (c.rotation != 0)
+        working
+            = working.transformed(QTransform().rotate(90 * c.rotation, Qt::ZAxis), Qt::FastTransformation);
+    if (c.hasPainting) {
+        QPainter painter(&working);
+        painter.drawImage(0, 0, c.paintLayer);
+    }
+    if (c.effectMode == ImageCanvas::EFFECT_BW) {
+        for (int y = 0; y < working.height(); ++y) {
+            for (int x = 0; x < working.width(); ++x) {
+                const QRgb p = working.pixel(x, y);
+                const int g = int(0.114 * qBlue(p) + (0.587 * qGreen(p) + 0.2989 * qRed(p)));
+                working.setPixel(x, y, qRgba(g, g, g, qAlpha(p)));
+            }
+        }
+    } else if (c.effectMode == ImageCanvas::EFFECT_NEGATIVE) {
+        working.invertPixels(QImage::InvertRgb);
+    } else if (c.effectMode == ImageCanvas::EFFECT_MOSAIC) {
+        for (int top = 0; top < working.height(); top += 8) {
+            for (int left = 0; left < working.width(); left += 8) {
+                const QRect cell = QRect(left, top, 8, 8).intersected(working.rect());
+                int r = 0, g = 0, b = 0;
+                for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                    for (int x = cell.left(); x <= cell.right(); ++x) {
+                        const QRgb p = working.pixel(x, y);
+                        r += qRed(p), g += qGreen(p), b += qBlue(p);
+                    }
+                }
+                const int n = cell.width() * cell.height();
+                for (int y = cell.top(); y <= cell.bottom(); ++y)
+                    for (int x = cell.left(); x <= cell.right(); ++x)
+                        working.setPixel(x, y, qRgba(r / n, g / n, b / n, qAlpha(working.pixel(x, y))));
+            }
+        }
+    }
+    QImage view = working.copy(int(c.viewportX / c.scale), int(c.viewportY / c.scale),
+        std::min(int(W / c.scale), c.actualWidth()), std::min(int(H / c.scale), c.actualHeight()));
+    if (view.isNull()) {
+        QImage black(W, H, QImage::Format_RGB888);
+        black.fill(Qt::black);
+        return black;
+    }
+    view = referenceMask(view, c.maskMode);
+    if (view.size() == c.imageSize)
+        return view;
+    const double f = std::min(double(W) / view.width(), double(H) / view.height());
+    const QImage scaled = view.scaled(
+        int(view.width() * f), int(view.height() * f), Qt::KeepAspectRatio, Qt::FastTransformation);
+    if (scaled.width() >= W && scaled.height() >= H)
+        return scaled;
+    QImage output(W, H, QImage::Format_RGB888);
+    output.fill(QColor(Qt::black));
+    QPainter painter(&output);
+    painter.drawImage((W - scaled.width()) / 2, (H - scaled.height()) / 2, scaled);
+    return output;
+}
+
+bool samePixels(const QImage& a, const QImage& b)
+{
+    return a.size() == b.size()
+        && a.convertToFormat(QImage::Format_RGB888) == b.convertToFormat(QImage::Format_RGB888);
+}
+
+QRgb shown(ImageCanvas& canvas, int x, int y)
+{
+    return canvas.currentImage().pixel(x, y);
+}
+
+void deliver(ImageCanvas& canvas, const QImage& image)
+{
+    std::vector<uchar> bytes = packed(image, false, false);
+    canvas.imageCaptured(bytes.data(), image.width(), image.height(), false, false);
+}
+
+} // namespace
+
+class TestImageCanvas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fastPathsMatchQt_data();
+    void fastPathsMatchQt();
+    void randomGeometryMatchesQt();
+    void blackAndWhiteEveryColour();
+    void pixelLayouts_data();
+    void pixelLayouts();
+    void freeze();
+    void effectValues_data();
+    void effectValues();
+    void mosaicCells();
+    void maskGeometry_data();
+    void maskGeometry();
+    void zoomSteps();
+    void viewportClamping();
+    void rotationAtScaleOne();
+    void rotationAtScaleThree();
+    void widgetMapping();
+    void surroundings_data();
+    void surroundings();
+    void emptyFrames();
+    void startPictureAndBoard();
+    void autoRefresh();
+    void framesFromAnotherThread();
+};
+
+void TestImageCanvas::fastPathsMatchQt_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<int>("turns");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QPoint>("viewport");
+    QTest::addColumn<bool>("painting");
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<int>("mask");
+
+    const QSize hd(1280, 720), odd(1001, 601);
+    QTest::newRow("plain") << hd << false << 0 << 1 << QPoint() << false << 0 << 0;
+    QTest::newRow("plain 32-bit") << hd << true << 0 << 1 << QPoint() << false << 0 << 0;
+    QTest::newRow("layer") << hd << false << 0 << 1 << QPoint() << true << 0 << 0;
+    QTest::newRow("layer 32-bit") << odd << true << 0 << 1 << QPoint() << true << 0 << 0;
+    QTest::newRow("bw") << odd << false << 0 << 1 << QPoint() << false << 1 << 0;
+    QTest::newRow("bw 32-bit") << odd << true << 0 << 1 << QPoint() << false << 1 << 0;
+    QTest::newRow("negative") << odd << false << 0 << 1 << QPoint() << true << 2 << 0;
+    QTest::newRow("negative 32-bit") << odd << true << 0 << 1 << QPoint() << false << 2 << 0;
+    QTest::newRow("mosaic") << odd << false << 0 << 1 << QPoint() << false << 3 << 0;
+    QTest::newRow("mosaic 32-bit") << odd << true << 0 << 1 << QPoint() << false << 3 << 0;
+    QTest::newRow("turn 1") << odd << false << 1 << 0 << QPoint() << false << 0 << 0;
+    QTest::newRow("turn 2") << odd << true << 2 << 1 << QPoint() << true << 0 << 0;
+    QTest::newRow("turn 3") << odd << false << 3 << 0 << QPoint() << true << 0 << 0;
+    QTest::newRow("turn 1 at 1") << hd << true << 1 << 1 << QPoint() << false << 0 << 1;
+    QTest::newRow("circle") << hd << false << 0 << 1 << QPoint() << false << 0 << 1;
+    QTest::newRow("rectangle 32-bit") << odd << true << 0 << 1 << QPoint() << false << 0 << 2;
+    QTest::newRow("left") << odd << false << 0 << 1 << QPoint() << false << 0 << 3;
+    QTest::newRow("top") << odd << false << 0 << 1 << QPoint() << false << 0 << 4;
+    QTest::newRow("zoom 2 circle") << hd << false << 0 << 2 << QPoint(300, 200) << false << 0 << 1;
+    QTest::newRow("zoom 3 32-bit") << odd << true << 0 << 3 << QPoint(2000, 1199) << false << 2 << 2;
+    QTest::newRow("zoom 6 bars") << hd << false << 0 << 6 << QPoint(5000, 5000) << true << 0 << 3;
+    QTest::newRow("everything") << hd << false << 1 << 3 << QPoint(100, 1500) << true << 1 << 1;
+    QTest::newRow("everything 32-bit") << odd << true << 3 << 4 << QPoint(700, 40) << true << 3 << 4;
+}
+
+// Each fast path against the Qt call or formula it replaces, and the write-back against the output.
+void TestImageCanvas::fastPathsMatchQt()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, alpha);
+    QFETCH(int, turns);
+    QFETCH(int, level);
+    QFETCH(QPoint, viewport);
+    QFETCH(bool, painting);
+    QFETCH(int, effect);
+    QFETCH(int, mask);
+
+    ImageCanvas canvas;
+    const QImage frame = noise(size.width(), size.height(), 7);
+    deliver(canvas, frame);
+    for (int i = 0; i < turns; ++i)
+        canvas.rotate();
+    canvas.mutex.lock();
+    canvas.zoom(canvas.centerPoint(), level);
+    canvas.mutex.unlock();
+    canvas.setViewport(viewport.x(), viewport.y());
+    canvas.hasPainting = painting;
+    paintRandomLayer(canvas.paintLayer, 11);
+    canvas.effectMode = ImageCanvas::EffectMode(effect);
+    canvas.maskMode = ImageCanvas::MaskMode(mask);
+
+    for (bool flip : { false, true }) {
+        std::vector<uchar> bytes = packed(frame, flip, alpha);
+        canvas.imageCaptured(bytes.data(), size.width(), size.height(), flip, alpha);
+        const QImage expected = referencePipeline(
+            canvas, frame.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888));
+        const QImage output = canvas.currentImage();
+        QCOMPARE(output.format(), expected.format());
+        QVERIFY(samePixels(output, expected));
+        QVERIFY(samePixels(unpacked(bytes, size.width(), size.height(), flip, alpha), expected));
+    }
+}
+
+// Frame shapes, turns, zoom levels and offsets at random: crops and fits of every proportion.
+void TestImageCanvas::randomGeometryMatchesQt()
+{
+    QRandomGenerator random(2024);
+    ImageCanvas canvas;
+    for (int round = 0; round < 150; ++round) {
+        const int width = 1 + int(random.bounded(180)), height = 1 + int(random.bounded(120));
+        const QImage frame = noise(width, height, quint32(round));
+        deliver(canvas, frame);
+        canvas.mutex.lock();
+        canvas.rotation = int(random.bounded(4));
+        canvas.zoom(
+            QPointF(random.bounded(double(width)), random.bounded(double(height))), int(random.bounded(7)));
+        canvas.mutex.unlock();
+        canvas.paintLayer
+            = QImage(canvas.actualWidth(), canvas.actualHeight(), QImage::Format_ARGB32_Premultiplied);
+        canvas.maskMode = ImageCanvas::MaskMode(random.bounded(5));
+        deliver(canvas, frame);
+        const QImage expected = referencePipeline(canvas, frame);
+        QVERIFY2(samePixels(canvas.currentImage(), expected),
+            qPrintable(QStringLiteral("%1x%2 turn %3 scale %4 offsets %5,%6")
+                           .arg(width)
+                           .arg(height)
+                           .arg(canvas.rotation)
+                           .arg(canvas.scale)
+                           .arg(canvas.viewportX)
+                           .arg(canvas.viewportY)));
+    }
+}
+
+void TestImageCanvas::blackAndWhiteEveryColour()
+{
+    QImage all(4096, 4096, QImage::Format_RGB888);
+    for (int y = 0; y < 4096; ++y) {
+        uchar* row = all.scanLine(y);
+        for (int x = 0; x < 4096; ++x) {
+            const int colour = y * 4096 + x;
+            row[3 * x] = uchar(colour >> 16), row[3 * x + 1] = uchar(colour >> 8),
+                    row[3 * x + 2] = uchar(colour);
+        }
+    }
+    ImageCanvas canvas;
+    canvas.effectMode = ImageCanvas::EFFECT_BW;
+    canvas.imageCaptured(all);
+    const QImage grey = canvas.currentImage();
+    int wrong = 0;
+    for (int y = 0; y < 4096; ++y) {
+        const uchar* in = all.constScanLine(y);
+        const uchar* out = grey.constScanLine(y);
+        for (int x = 0; x < 4096 * 3; x += 3) {
+            const int g = int(0.114 * in[x + 2] + (0.587 * in[x + 1] + 0.2989 * in[x]));
+            wrong += out[x] != g || out[x + 1] != g || out[x + 2] != g;
+        }
+    }
+    QCOMPARE(wrong, 0);
+}
+
+void TestImageCanvas::pixelLayouts_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("flip");
+    QTest::addColumn<bool>("alpha");
+    QTest::newRow("24-bit") << 1001 << false << false;
+    QTest::newRow("24-bit flipped") << 1001 << true << false;
+    QTest::newRow("32-bit") << 1001 << false << true;
+    QTest::newRow("32-bit flipped") << 7 << true << true;
+}
+
+// Odd row lengths, bottom-up rows and alpha bytes of 0: shown upright and opaque, written back in
+// the caller's layout, and nothing touched beyond the caller's buffer.
+void TestImageCanvas::pixelLayouts()
+{
+    QFETCH(int, width);
+    QFETCH(bool, flip);
+    QFETCH(bool, alpha);
+    const int height = 5;
+    const int pixel = alpha ? 4 : 3;
+    const QImage frame = noise(width, height, 3);
+    std::vector<uchar> bytes = packed(frame, flip, alpha);
+    for (size_t i = 3; alpha && i < bytes.size(); i += 4)
+        bytes[i] = 0;
+    bytes.insert(bytes.end(), 64, 0xab);
+
+    ImageCanvas canvas;
+    canvas.effectMode = ImageCanvas::EFFECT_NEGATIVE;
+    canvas.imageCaptured(bytes.data(), width, height, flip, alpha);
+
+    QImage expected = frame;
+    expected.invertPixels();
+    QVERIFY(samePixels(canvas.currentImage(), expected));
+    QCOMPARE(canvas.displayImage.pixel(width - 1, 0) >> 24, 255u);
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = bytes.data() + size_t(flip ? height - 1 - y : y) * size_t(width * pixel);
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = expected.pixel(x, y);
+            const uchar* q = row + x * pixel;
+            if (alpha)
+                QCOMPARE(qRgba(q[2], q[1], q[0], q[3]), p | 0xff000000u);
+            else
+                QCOMPARE(qRgb(q[0], q[1], q[2]), p);
+        }
+    }
+    QCOMPARE(std::count(bytes.end() - 64, bytes.end(), 0xab), 64L);
+}
+
+void TestImageCanvas::freeze()
+{
+    ImageCanvas canvas;
+    const QImage held = noise(64, 48, 1);
+    deliver(canvas, held);
+    canvas.frozen = true;
+
+    const QImage other = noise(64, 48, 2);
+    std::vector<uchar> bytes = packed(other, false, false);
+    canvas.imageCaptured(bytes.data(), 64, 48, false, false);
+    QVERIFY(samePixels(canvas.currentImage(), held));
+    QVERIFY(samePixels(unpacked(bytes, 64, 48, false, false), held));
+
+    // A frame of another size leaves the buffer as it came, apart from the alpha bytes.
+    const QImage larger = noise(80, 60, 3);
+    std::vector<uchar> wide = packed(larger, false, true);
+    for (size_t i = 3; i < wide.size(); i += 4)
+        wide[i] = 9;
+    canvas.imageCaptured(wide.data(), 80, 60, false, true);
+    QVERIFY(samePixels(canvas.currentImage(), held));
+    QCOMPARE(canvas.imageSize, QSize(64, 48));
+    QVERIFY(samePixels(unpacked(wide, 80, 60, false, true), larger));
+    QCOMPARE(wide[3], uchar(255));
+
+    canvas.frozen = false;
+    deliver(canvas, larger);
+    QVERIFY(samePixels(canvas.currentImage(), larger));
+}
+
+void TestImageCanvas::effectValues_data()
+{
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<QColor>("line");
+    QTest::addColumn<QColor>("picture");
+    QTest::addColumn<QRgb>("lineShown");
+    QTest::addColumn<QRgb>("pictureShown");
+    QTest::newRow("negative") << 2 << QColor(Qt::red) << QColor(Qt::white) << qRgb(0, 255, 255)
+                              << qRgb(0, 0, 0);
+    QTest::newRow("bw") << 1 << QColor(Qt::red) << QColor(Qt::white) << qRgb(76, 76, 76)
+                        << qRgb(254, 254, 254);
+    QTest::newRow("colour") << 0 << QColor(Qt::red) << QColor(10, 20, 30) << qRgb(255, 0, 0)
+                            << qRgb(10, 20, 30);
+}
+
+// A red line drawn on the layer over a plain picture takes the effect with the picture.
+void TestImageCanvas::effectValues()
+{
+    QFETCH(int, effect);
+    QFETCH(QColor, line);
+    QFETCH(QColor, picture);
+    QFETCH(QRgb, lineShown);
+    QFETCH(QRgb, pictureShown);
+    ImageCanvas canvas;
+    QImage frame(100, 50, QImage::Format_RGB888);
+    frame.fill(picture);
+    deliver(canvas, frame);
+    {
+        QPainter painter(&canvas.paintLayer);
+        painter.setPen(QPen(line, 3));
+        painter.drawLine(0, 20, 99, 20);
+    }
+    canvas.hasPainting = true;
+    canvas.effectMode = ImageCanvas::EffectMode(effect);
+    std::vector<uchar> bytes = packed(frame, false, false);
+    canvas.imageCaptured(bytes.data(), 100, 50, false, false);
+    QCOMPARE(shown(canvas, 50, 20), lineShown);
+    QCOMPARE(shown(canvas, 50, 40), pictureShown);
+    QCOMPARE(qRgb(bytes[3 * (20 * 100 + 50)], bytes[3 * (20 * 100 + 50) + 1], bytes[3 * (20 * 100 + 50) + 2]),
+        lineShown);
+}
+
+void TestImageCanvas::mosaicCells()
+{
+    QImage frame(10, 10, QImage::Format_RGB888);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            frame.setPixel(x, y, qRgb(x * 20, y * 20, x + y));
+    ImageCanvas canvas;
+    canvas.effectMode = ImageCanvas::EFFECT_MOSAIC;
+    deliver(canvas, frame);
+    // Column means: 0..7 -> 70, 8..9 -> 170 (x 20); row means likewise; blue the mean of x + y.
+    QCOMPARE(shown(canvas, 0, 0), qRgb(70, 70, 7));
+    QCOMPARE(shown(canvas, 7, 7), qRgb(70, 70, 7));
+    QCOMPARE(shown(canvas, 8, 0), qRgb(170, 70, 12));
+    QCOMPARE(shown(canvas, 9, 7), qRgb(170, 70, 12));
+    QCOMPARE(shown(canvas, 0, 8), qRgb(70, 170, 12));
+    QCOMPARE(shown(canvas, 9, 9), qRgb(170, 170, 17));
+}
+
+void TestImageCanvas::maskGeometry_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QPoint>("kept");
+    QTest::addColumn<QPoint>("black");
+    QTest::newRow("circle right") << 1 << QPoint(640 + 345, 360) << QPoint(640 + 346, 360);
+    QTest::newRow("circle diagonal") << 1 << QPoint(640 + 243, 360 + 243) << QPoint(640 + 244, 360 + 244);
+    QTest::newRow("rectangle left") << 2 << QPoint(256, 300) << QPoint(255, 300);
+    QTest::newRow("rectangle right") << 2 << QPoint(1024, 576) << QPoint(1025, 300);
+    QTest::newRow("rectangle bottom") << 2 << QPoint(300, 144) << QPoint(300, 577);
+    QTest::newRow("left") << 3 << QPoint(640, 0) << QPoint(639, 719);
+    QTest::newRow("top") << 4 << QPoint(0, 360) << QPoint(1279, 359);
+}
+
+void TestImageCanvas::maskGeometry()
+{
+    QFETCH(int, mask);
+    QFETCH(QPoint, kept);
+    QFETCH(QPoint, black);
+    ImageCanvas canvas;
+    QImage frame(1280, 720, QImage::Format_RGB888);
+    frame.fill(Qt::white);
+    canvas.maskMode = ImageCanvas::MaskMode(mask);
+    deliver(canvas, frame);
+    QCOMPARE(shown(canvas, kept.x(), kept.y()), qRgb(255, 255, 255));
+    QCOMPARE(shown(canvas, black.x(), black.y()), qRgb(0, 0, 0));
+}
+
+void TestImageCanvas::zoomSteps()
+{
+    ImageCanvas canvas;
+    deliver(canvas, noise(1280, 720, 1));
+    QList<double> up, down;
+    for (int i = 0; i < 6; ++i) {
+        canvas.zoomIn();
+        up << canvas.zoomScale();
+    }
+    for (int i = 0; i < 6; ++i) {
+        canvas.zoomOut();
+        down << canvas.zoomScale();
+    }
+    QCOMPARE(up, (QList<double> { 2, 3, 4, 5, 6, 6 }));
+    QCOMPARE(down, (QList<double> { 5, 4, 3, 2, 1, 1 }));
+
+    canvas.zoomIn();
+    canvas.zoomIn();
+    canvas.setViewport(400, 300);
+    canvas.zoomReset();
+    QCOMPARE(canvas.zoomScale(), 1.0);
+    QCOMPARE(QPoint(canvas.viewportX, canvas.viewportY), QPoint(0, 0));
+
+    // Upright, the best fit lies below 1 and is the last step down and the first step up.
+    canvas.rotate();
+    QCOMPARE(canvas.zoomScale(), 0.5625);
+    canvas.zoomIn();
+    QCOMPARE(canvas.zoomScale(), 1.0);
+    canvas.zoomOut();
+    QCOMPARE(canvas.zoomScale(), 0.5625);
+}
+
+void TestImageCanvas::viewportClamping()
+{
+    ImageCanvas canvas;
+    deliver(canvas, noise(1280, 720, 1));
+    canvas.zoomIn();
+    canvas.setViewport(5000, -5);
+    QCOMPARE(QPoint(canvas.viewportX, canvas.viewportY), QPoint(1279, 0));
+    canvas.setViewport(0, 5000);
+    QCOMPARE(canvas.viewportY, 719);
+}
+
+void TestImageCanvas::rotationAtScaleOne()
+{
+    ImageCanvas canvas;
+    QImage frame(1280, 720, QImage::Format_RGB888);
+    frame.fill(Qt::white);
+    deliver(canvas, frame);
+    canvas.rotate();
+    QCOMPARE(canvas.rotation, 1);
+    QCOMPARE(canvas.zoomScale(), 0.5625);
+    QCOMPARE(QPoint(canvas.viewportX, canvas.viewportY), QPoint(0, 0));
+    deliver(canvas, frame);
+    QCOMPARE(shown(canvas, 436, 360), qRgb(0, 0, 0));
+    QCOMPARE(shown(canvas, 437, 0), qRgb(255, 255, 255));
+    QCOMPARE(shown(canvas, 437 + 404, 719), qRgb(255, 255, 255));
+    QCOMPARE(shown(canvas, 437 + 405, 360), qRgb(0, 0, 0));
+    canvas.rotate();
+    QCOMPARE(canvas.rotation, 2);
+    QCOMPARE(canvas.zoomScale(), 1.0);
+}
+
+// At scale 3 a turn keeps the picture point in the middle of the view in the middle.
+void TestImageCanvas::rotationAtScaleThree()
+{
+    ImageCanvas canvas;
+    deliver(canvas, noise(1280, 720, 1));
+    canvas.mutex.lock();
+    canvas.zoom(QPointF(500, 300), 3);
+    const QPointF before = canvas.centerPoint();
+    canvas.mutex.unlock();
+    canvas.rotate();
+    QCOMPARE(canvas.zoomScale(), 3.0);
+    canvas.mutex.lock();
+    const QPointF after = canvas.centerPoint();
+    canvas.mutex.unlock();
+    // Turned clockwise, the point (x, y) of a picture H high lies at (H - 1 - y, x).
+    QVERIFY(std::abs(after.x() - (720 - 1 - before.y())) <= 1.0);
+    QVERIFY(std::abs(after.y() - before.x()) <= 1.0);
+}
+
+void TestImageCanvas::widgetMapping()
+{
+    ImageCanvas canvas;
+    canvas.resize(1000, 700);
+    QImage frame(1280, 720, QImage::Format_RGB888);
+    frame.fill(Qt::white);
+    deliver(canvas, frame);
+    QCOMPARE(canvas.transformMousePoint(QPoint(500, 400)), QPoint(640, 423));
+    const QImage screen = canvas.grab().toImage();
+    QCOMPARE(screen.pixel(500, 69), qRgb(255, 255, 255));
+    QCOMPARE(screen.pixel(500, 68), qRgb(0, 0, 0));
+    QCOMPARE(screen.pixel(500, 69 + 561), qRgb(255, 255, 255));
+    QCOMPARE(screen.pixel(500, 69 + 562), qRgb(0, 0, 0));
+    canvas.clipRect = QRect(QPoint(128, 72), QPoint(255, 143));
+    QCOMPARE(canvas.clippingRect(), QRectF(100, 69 + 56.25, 100, 56.25));
+}
+
+void TestImageCanvas::surroundings_data()
+{
+    QTest::addColumn<bool>("board");
+    QTest::addColumn<QRgb>("surround");
+    QTest::newRow("picture") << false << qRgb(0, 0, 0);
+    QTest::newRow("drawing board") << true << qRgb(0x12, 0x34, 0x56);
+}
+
+// The drawing board lets the widget's background show around the board; both get the border.
+void TestImageCanvas::surroundings()
+{
+    QFETCH(bool, board);
+    QFETCH(QRgb, surround);
+    QWidget parent;
+    parent.setAutoFillBackground(true);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
+    parent.setPalette(palette);
+    ImageCanvas* canvas = new ImageCanvas(&parent);
+    canvas->setGeometry(0, 0, 1000, 700);
+    parent.resize(1000, 700);
+    canvas->setDrawingBoardMode(board);
+    canvas->fillCanvas(Qt::white);
+    QCOMPARE(canvas->currentImage().size(), QSize(1280, 720));
+    const QImage screen = parent.grab().toImage();
+    QCOMPARE(screen.pixel(500, 30), surround);
+    QCOMPARE(screen.pixel(500, 300), qRgb(255, 255, 255));
+    for (QPoint border : { QPoint(0, 0), QPoint(1, 350), QPoint(999, 699), QPoint(998, 10) })
+        QCOMPARE(screen.pixel(border), qRgb(0x48, 0x48, 0x48));
+    QCOMPARE(screen.pixel(2, 30), surround);
+}
+
+void TestImageCanvas::emptyFrames()
+{
+    ImageCanvas canvas;
+    canvas.resize(400, 300);
+    deliver(canvas, noise(1280, 720, 1));
+    canvas.rotate();
+    canvas.zoomIn();
+    canvas.zoomIn();
+    canvas.imageCaptured(QImage());
+    canvas.imageCaptured(nullptr, 0, 0, false, true);
+    QVERIFY(canvas.currentImage().isNull());
+    QVERIFY(canvas.sourceImage.isNull());
+    QVERIFY(std::isfinite(canvas.minimumScale()));
+    canvas.zoomIn();
+    canvas.zoomOut();
+    canvas.zoomReset();
+    QCOMPARE(canvas.transformMousePoint(QPoint(10, 10)), QPoint(0, 0));
+    const QImage screen = canvas.grab().toImage();
+    QCOMPARE(screen.pixel(200, 150), qRgb(0, 0, 0));
+
+    const QImage frame = noise(300, 200, 5);
+    deliver(canvas, frame);
+    QCOMPARE(canvas.imageSize, QSize(300, 200));
+    QCOMPARE(canvas.zoomScale(), canvas.minimumScale());
+    QCOMPARE(QPoint(canvas.viewportX, canvas.viewportY), QPoint(0, 0));
+    QCOMPARE(canvas.paintLayer.size(), QSize(200, 300));
+    QVERIFY(samePixels(canvas.currentImage(), referencePipeline(canvas, frame)));
+}
+
+void TestImageCanvas::startPictureAndBoard()
+{
+    ImageCanvas canvas;
+    const QImage start(QStringLiteral(":/icons/Background/MAIN_WINDOWS.png"));
+    QCOMPARE(canvas.imageSize, start.size());
+    QVERIFY(samePixels(canvas.currentImage(), start));
+    QCOMPARE(canvas.paintLayer.size(), start.size());
+    QCOMPARE(canvas.fontSize, 18);
+    QVERIFY(!canvas.textEdit->isVisible());
+
+    canvas.resize(300, 200);
+    canvas.fillCanvas(QColor(10, 200, 30));
+    QCOMPARE(canvas.imageSize, QSize(1280, 720));
+    QCOMPARE(shown(canvas, 1279, 719), qRgb(10, 200, 30));
+}
+
+void TestImageCanvas::autoRefresh()
+{
+    ImageCanvas canvas;
+    QCOMPARE(canvas.refreshTimer.interval(), 40);
+    canvas.stopAutoRefresh();
+    QVERIFY(!canvas.refreshTimer.isActive());
+    canvas.startAutoRefresh();
+    canvas.startAutoRefresh();
+    QVERIFY(canvas.refreshTimer.isActive());
+    canvas.stopAutoRefresh();
+    QVERIFY(!canvas.refreshTimer.isActive());
+
+    // A still picture takes a new effect at the next re-presentation.
+    deliver(canvas, noise(33, 17, 4));
+    canvas.effectMode = ImageCanvas::EFFECT_NEGATIVE;
+    canvas.autoRefresh();
+    QImage expected = canvas.sourceImage;
+    expected.invertPixels();
+    QVERIFY(samePixels(canvas.currentImage(), expected));
+    canvas.autoRefresh();
+    QVERIFY(samePixels(canvas.currentImage(), expected));
+}
+
+// A producer thread delivers while the GUI thread paints, zooms, turns and re-presents.
+void TestImageCanvas::framesFromAnotherThread()
+{
+    ImageCanvas canvas;
+    canvas.resize(320, 240);
+    canvas.show();
+    std::atomic<bool> stop { false };
+    QThread* producer = QThread::create([&] {
+        const QImage frame = noise(160, 120, 9);
+        std::vector<uchar> bytes = packed(frame, false, false);
+        while (!stop) {
+            canvas.imageCaptured(bytes.data(), 160, 120, false, false);
+            canvas.imageCaptured(frame);
+        }
+    });
+    producer->start();
+    for (int i = 0; i < 40; ++i) {
+        canvas.repaint();
+        canvas.zoomIn();
+        if (i % 7 == 0)
+            canvas.rotate();
+        canvas.autoRefresh();
+        QCoreApplication::processEvents();
+        canvas.zoomOut();
+        canvas.currentImage();
+    }
+    stop = true;
+    producer->wait();
+    delete producer;
+    QCoreApplication::processEvents();
+    QCOMPARE(canvas.imageSize, QSize(160, 120));
+}
+
+QTEST_MAIN(TestImageCanvas)
+#include "tst_imagecanvas.moc"
