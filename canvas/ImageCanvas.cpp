@@ -75,8 +75,7 @@ template<typename Function> void withLayout(const QImage& image, Function functi
 
 // Quarter turns clockwise. A quarter turn reads a strip of eight source rows front to back,
 // so every read streams and each target row gets eight neighbouring pixels at a time.
-template<typename Layout>
-void rotateInto(const QImage& source, QImage& target, int quarterTurns)
+template<typename Layout> void rotateInto(const QImage& source, QImage& target, int quarterTurns)
 {
     constexpr int bpp = Layout::bpp;
     constexpr int strip = 8;
@@ -109,6 +108,20 @@ void rotateInto(const QImage& source, QImage& target, int quarterTurns)
     }
 }
 
+// The rectangle of an unturned picture of the given size that a quarter-turned rectangle shows.
+QRect unturned(const QRect& r, int quarterTurns, const QSize& size)
+{
+    switch (quarterTurns) {
+    case 1:
+        return QRect(r.top(), size.height() - 1 - r.right(), r.height(), r.width());
+    case 2:
+        return QRect(size.width() - 1 - r.right(), size.height() - 1 - r.bottom(), r.width(), r.height());
+    case 3:
+        return QRect(size.width() - 1 - r.bottom(), r.left(), r.height(), r.width());
+    }
+    return r;
+}
+
 QImage rotated(const QImage& source, int quarterTurns)
 {
     const bool odd = quarterTurns % 2 == 1;
@@ -128,14 +141,13 @@ template<typename Layout> inline uint byteMul(uint x, uint a)
 }
 
 // Source-over of a premultiplied layer onto an opaque picture, in place.
-template<typename Layout>
-void compositeLayer(QImage& picture, const QImage& layer)
+template<typename Layout> void compositeLayer(QImage& picture, const QImage& layer, const QPoint& offset)
 {
     constexpr int bpp = Layout::bpp;
-    const int width = std::min(picture.width(), layer.width());
-    const int height = std::min(picture.height(), layer.height());
+    const int width = std::min(picture.width(), layer.width() - offset.x());
+    const int height = std::min(picture.height(), layer.height() - offset.y());
     for (int y = 0; y < height; ++y) {
-        const quint32* s = reinterpret_cast<const quint32*>(layer.constScanLine(y));
+        const quint32* s = reinterpret_cast<const quint32*>(layer.constScanLine(offset.y() + y)) + offset.x();
         uchar* d = picture.scanLine(y);
         int x = 0;
         while (x < width) {
@@ -179,8 +191,7 @@ inline uchar grey(uint red, uint green, uint blue)
     return uchar(int(0.114 * blue + (0.587 * green + 0.2989 * red)));
 }
 
-template<typename Layout>
-void blackAndWhite(QImage& picture)
+template<typename Layout> void blackAndWhite(QImage& picture)
 {
     constexpr int bpp = Layout::bpp;
     forEachRow(picture, [](uchar* row, int width) {
@@ -193,8 +204,7 @@ void blackAndWhite(QImage& picture)
     });
 }
 
-template<typename Layout>
-void negative(QImage& picture)
+template<typename Layout> void negative(QImage& picture)
 {
     constexpr int bpp = Layout::bpp;
     forEachRow(picture, [](uchar* row, int width) {
@@ -209,8 +219,7 @@ void negative(QImage& picture)
     });
 }
 
-template<typename Layout>
-void mosaic(QImage& picture)
+template<typename Layout> void mosaic(QImage& picture)
 {
     constexpr int bpp = Layout::bpp;
     constexpr int cell = 8;
@@ -291,8 +300,7 @@ MaskSpan maskSpan(ImageCanvas::MaskMode mode, int y, int w, int h)
 }
 
 // Blackens R, G and B of pixels [from, to) of a row; 32-bit pixels keep their alpha.
-template<typename Layout>
-void blacken(uchar* row, int from, int to)
+template<typename Layout> void blacken(uchar* row, int from, int to)
 {
     if (from >= to)
         return;
@@ -305,8 +313,7 @@ void blacken(uchar* row, int from, int to)
         p[x] &= 0xff000000u;
 }
 
-template<typename Layout>
-void maskInPlace(QImage& picture, ImageCanvas::MaskMode mode)
+template<typename Layout> void maskInPlace(QImage& picture, ImageCanvas::MaskMode mode)
 {
     const int w = picture.width();
     const int h = picture.height();
@@ -551,47 +558,63 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         if (!working.isNull()) {
             if (!isArgb(working) && working.format() != QImage::Format_RGB888)
                 working = working.convertToFormat(QImage::Format_RGB888);
-            if (rotation != 0)
-                working = rotated(working, rotation);
-            if (hasPainting) {
-                const QImage layer = paintLayer.format() == QImage::Format_ARGB32_Premultiplied
-                    ? paintLayer
-                    : paintLayer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                withLayout(working, [&](auto layout) { compositeLayer<decltype(layout)>(working, layer); });
-            }
-            withLayout(working, [&](auto layout) {
-                using Layout = decltype(layout);
-                switch (effectMode) {
-                case EFFECT_BW:
-                    blackAndWhite<Layout>(working);
-                    break;
-                case EFFECT_NEGATIVE:
-                    negative<Layout>(working);
-                    break;
-                case EFFECT_MOSAIC:
-                    mosaic<Layout>(working);
-                    break;
-                case EFFECT_COLOR:
-                    break;
-                }
-            });
-            const QRect crop = QRect(int(viewportX / scale), int(viewportY / scale),
+            const bool odd = rotation % 2 == 1;
+            const QRect turned(
+                0, 0, odd ? working.height() : working.width(), odd ? working.width() : working.height());
+            QRect crop = QRect(int(viewportX / scale), int(viewportY / scale),
                 std::min(int(imageSize.width() / scale), actualWidth()),
                 std::min(int(imageSize.height() / scale), actualHeight()))
-                                   .intersected(working.rect());
-            if (crop == working.rect() && crop.size() == imageSize) {
-                if (maskMode != MASK_NONE)
-                    withLayout(
-                        working, [&](auto layout) { maskInPlace<decltype(layout)>(working, maskMode); });
-                output = working;
-            } else if (crop.isEmpty()) {
+                             .intersected(turned);
+            // Only the part in view is turned, painted over and coloured; mosaic cells keep their grid.
+            QRect region = crop;
+            if (effectMode == EFFECT_MOSAIC && !region.isEmpty())
+                region = QRect(QPoint(region.left() / 8 * 8, region.top() / 8 * 8),
+                    QPoint(region.right() / 8 * 8 + 7, region.bottom() / 8 * 8 + 7))
+                             .intersected(turned);
+            if (crop.isEmpty()) {
                 // Zoomed into a picture only a few pixels high: nothing of it is in view.
                 output = QImage(imageSize, QImage::Format_RGB888);
                 output.fill(Qt::black);
             } else {
+                if (region != turned)
+                    working = working.copy(unturned(region, rotation, working.size()));
+                if (rotation != 0)
+                    working = rotated(working, rotation);
+                if (hasPainting) {
+                    const QImage layer = paintLayer.format() == QImage::Format_ARGB32_Premultiplied
+                        ? paintLayer
+                        : paintLayer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    withLayout(working, [&](auto layout) {
+                        compositeLayer<decltype(layout)>(working, layer, region.topLeft());
+                    });
+                }
                 withLayout(working, [&](auto layout) {
-                    output = fitView<decltype(layout)>(working, crop, maskMode, imageSize);
+                    using Layout = decltype(layout);
+                    switch (effectMode) {
+                    case EFFECT_BW:
+                        blackAndWhite<Layout>(working);
+                        break;
+                    case EFFECT_NEGATIVE:
+                        negative<Layout>(working);
+                        break;
+                    case EFFECT_MOSAIC:
+                        mosaic<Layout>(working);
+                        break;
+                    case EFFECT_COLOR:
+                        break;
+                    }
                 });
+                crop.translate(-region.topLeft());
+                if (crop == working.rect() && crop.size() == imageSize) {
+                    if (maskMode != MASK_NONE)
+                        withLayout(
+                            working, [&](auto layout) { maskInPlace<decltype(layout)>(working, maskMode); });
+                    output = working;
+                } else {
+                    withLayout(working, [&](auto layout) {
+                        output = fitView<decltype(layout)>(working, crop, maskMode, imageSize);
+                    });
+                }
             }
         }
 
