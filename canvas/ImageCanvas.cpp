@@ -829,16 +829,341 @@ void ImageCanvas::resizeEvent(QResizeEvent*)
 }
 
 // Annotation tools, text and snapshots
-void ImageCanvas::setMouseMode(ImageCanvas::MouseMode) { }
-void ImageCanvas::clearPainting() { }
-void ImageCanvas::mousePressEvent(QMouseEvent*) { }
-void ImageCanvas::mouseReleaseEvent(QMouseEvent*) { }
-void ImageCanvas::mouseMoveEvent(QMouseEvent*) { }
-void ImageCanvas::endTextEditing() { }
-void ImageCanvas::setTextFormat() { }
-void ImageCanvas::setTextColor(const QColor&) { }
-void ImageCanvas::setFontFace(const QString&) { }
-void ImageCanvas::setFontSize(int) { }
-void ImageCanvas::snapshot() { }
-void ImageCanvas::stopSnapshot() { }
-void ImageCanvas::takeSnapshot(const QImage&) { }
+
+#include <QBrush>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPolygon>
+#include <QPolygonF>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+// Larger sizes overflow the text layout's fixed-point arithmetic; smaller ones have no glyphs.
+constexpr int minimumFontSize = 1;
+constexpr int maximumFontSize = 1000;
+
+bool isFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+} // namespace
+
+void ImageCanvas::setMouseMode(ImageCanvas::MouseMode mode)
+{
+    mouseMode = mode;
+    if (mode != MOUSE_TEXT)
+        endTextEditing();
+}
+
+void ImageCanvas::clearPainting()
+{
+    QMutexLocker locker(&mutex);
+    paintLayer.fill(Qt::transparent);
+    // A shape being dragged restores from the backup, which must not bring the annotations back.
+    if (paintBackup.size() == paintLayer.size())
+        paintBackup.fill(Qt::transparent);
+    hasPainting = false;
+}
+
+void ImageCanvas::mousePressEvent(QMouseEvent* event)
+{
+    QMutexLocker locker(&mutex);
+    pressPoint = transformMousePoint(event->pos());
+    paintBackup = paintLayer;
+    shapeArea = QRect();
+    if (mouseMode == MOUSE_CLIP)
+        clipRect = QRect();
+    if (mouseMode >= MOUSE_FREEHAND && mouseMode <= MOUSE_TRIANGLE)
+        hasPainting = true;
+}
+
+void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    QMutexLocker locker(&mutex);
+    const QPoint d = transformMousePoint(event->pos());
+    switch (mouseMode) {
+    case MOUSE_HAND:
+        setViewport(viewportX - (d.x() - pressPoint.x()), viewportY - (d.y() - pressPoint.y()));
+        pressPoint = d;
+        break;
+    case MOUSE_FREEHAND:
+        drawShape(layerPoint(pressPoint), layerPoint(d));
+        pressPoint = d;
+        break;
+    case MOUSE_LINE:
+    case MOUSE_ARROW:
+    case MOUSE_RECTANGLE:
+    case MOUSE_CIRCLE:
+    case MOUSE_TRIANGLE:
+        if (paintBackup.size() != paintLayer.size()) {
+            // The layer was replaced during the drag: carry on over the new one.
+            paintBackup = paintLayer;
+            shapeArea = QRect();
+        }
+        restoreBackup(shapeArea);
+        shapeArea = drawShape(layerPoint(pressPoint), layerPoint(d)) & paintLayer.rect();
+        break;
+    case MOUSE_ERASE:
+        eraseAround(layerPoint(d));
+        break;
+    case MOUSE_CLIP: {
+        // Kept inside the picture, so a selection never copies pixels from beyond its edge.
+        const QPoint topLeft(qMax(0, qMin(pressPoint.x(), d.x())), qMax(0, qMin(pressPoint.y(), d.y())));
+        const QPoint bottomRight(qMin(imageSize.width() - 1, qMax(pressPoint.x(), d.x())),
+            qMin(imageSize.height() - 1, qMax(pressPoint.y(), d.y())));
+        clipRect = QRect(topLeft, bottomRight);
+        break;
+    }
+    case MOUSE_TEXT:
+        break;
+    }
+}
+
+void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (mouseMode == MOUSE_CLIP) {
+        copyClip();
+    } else if (mouseMode == MOUSE_TEXT) {
+        if (textEdit->isHidden())
+            openTextBox(event->pos());
+        else
+            endTextEditing();
+    }
+}
+
+QPoint ImageCanvas::layerPoint(QPoint display) const
+{
+    const int mx = int((displayImage.width() - paintLayer.width() * scale) * 0.5);
+    const int my = int((displayImage.height() - paintLayer.height() * scale) * 0.5);
+    const int kx = mx > 0 ? -mx : 0;
+    const int ky = my > 0 ? -my : 0;
+    return QPoint(int((display.x() + kx + viewportX) / scale), int((display.y() + ky + viewportY) / scale));
+}
+
+// Draws the current tool's shape between two layer points and returns the layer area it may touch.
+QRect ImageCanvas::drawShape(QPoint p0, QPoint p1)
+{
+    if (paintLayer.isNull())
+        return QRect();
+    QPainter painter(&paintLayer);
+    QPen pen(lineColor);
+    if (lineWidth > 0)
+        pen.setWidth(lineWidth);
+    painter.setPen(pen);
+    if (fillEnabled)
+        painter.setBrush(QBrush(fillColor, Qt::SolidPattern));
+
+    QRectF bounds;
+    switch (mouseMode) {
+    case MOUSE_ARROW: {
+        const QPointF base(p0);
+        const QPointF length(p1 - p0);
+        const QPointF n(-0.05 * length.y(), 0.05 * length.x());
+        const QPointF neck = base + 0.8 * length;
+        QPolygonF arrow;
+        arrow << base + n << neck + n << neck + 2 * n << QPointF(p1) << neck - 2 * n << neck - n << base - n;
+        painter.drawPolygon(arrow, Qt::OddEvenFill);
+        bounds = arrow.boundingRect();
+        break;
+    }
+    case MOUSE_RECTANGLE:
+    case MOUSE_CIRCLE: {
+        const QRect box(p0, QPoint(p1.x() - 1, p1.y() - 1));
+        if (mouseMode == MOUSE_RECTANGLE)
+            painter.drawRect(box);
+        else
+            painter.drawEllipse(box);
+        bounds = QRectF(QPointF(p0), QPointF(p1)).normalized();
+        break;
+    }
+    case MOUSE_TRIANGLE: {
+        const QPoint length = p1 - p0;
+        const double root3 = std::sqrt(3.0);
+        QPolygon triangle;
+        triangle << p0 << QPoint(p1.x() + qRound(-length.y() / root3), p1.y() + qRound(length.x() / root3))
+                 << QPoint(p1.x() + qRound(length.y() / root3), p1.y() + qRound(-length.x() / root3));
+        painter.drawPolygon(triangle, Qt::OddEvenFill);
+        bounds = QRectF(triangle.boundingRect());
+        break;
+    }
+    default:
+        painter.drawLine(p0, p1);
+        bounds = QRectF(QPointF(p0), QPointF(p1)).normalized();
+        break;
+    }
+    // Half the pen on each side, and a little for the rounding of aliased outlines.
+    const int margin = qBound(1, lineWidth, 1 << 20) / 2 + 3;
+    return bounds.toAlignedRect().adjusted(-margin, -margin, margin, margin);
+}
+
+void ImageCanvas::restoreBackup(const QRect& area)
+{
+    const QRect rows = area & paintLayer.rect();
+    if (rows.isEmpty())
+        return;
+    const int bytes = rows.width() * 4;
+    for (int y = rows.top(); y <= rows.bottom(); ++y)
+        std::memcpy(paintLayer.scanLine(y) + rows.left() * 4, paintBackup.constScanLine(y) + rows.left() * 4,
+            size_t(bytes));
+}
+
+void ImageCanvas::eraseAround(QPoint centre)
+{
+    const qint64 r = 2 * qint64(lineWidth) + 1;
+    const qint64 left = qMax<qint64>(0, centre.x() - r);
+    const qint64 right = qMin<qint64>(paintLayer.width() - 1, centre.x() + r);
+    const qint64 top = qMax<qint64>(0, centre.y() - r);
+    const qint64 bottom = qMin<qint64>(paintLayer.height() - 1, centre.y() + r);
+    if (left > right || top > bottom)
+        return;
+    for (qint64 y = top; y <= bottom; ++y)
+        std::memset(paintLayer.scanLine(int(y)) + left * 4, 0, size_t(right - left + 1) * 4);
+}
+
+void ImageCanvas::copyClip()
+{
+    QMutexLocker locker(&mutex);
+    const QRect selection = clipRect;
+    clipRect = QRect();
+    // A click, or a drag that never left its pixel, selects nothing.
+    if (!selection.isValid() || selection.width() * selection.height() < 2)
+        return;
+    QGuiApplication::clipboard()->setPixmap(QPixmap::fromImage(displayImage.copy(selection)));
+    emit clipDone();
+}
+
+void ImageCanvas::openTextBox(QPoint at)
+{
+    textEdit->move(at);
+    textEdit->resize(qMax(0, qMin(300, width() - 5 - at.x())), qMax(0, qMin(300, height() - 5 - at.y())));
+    textEdit->clear();
+    textEdit->show();
+    textEdit->setFocus(Qt::OtherFocusReason);
+    setTextFormat();
+    QMutexLocker locker(&mutex);
+    textPosition = layerPoint(transformMousePoint(at));
+}
+
+void ImageCanvas::endTextEditing()
+{
+    if (textEdit->isHidden())
+        return;
+    textEdit->hide();
+    QTextCursor cursor = textEdit->textCursor();
+    cursor.setPosition(0);
+    textEdit->setTextCursor(cursor);
+
+    QMutexLocker locker(&mutex);
+    hasPainting = true;
+    if (paintLayer.isNull())
+        return;
+    // Layer pixels per widget pixel, so the text lands at the size it was typed at.
+    const double ww = qMax(1, width());
+    const double wh = qMax(1, height());
+    const double k
+        = qMax(int(actualWidth() * scale) / ww, int(actualHeight() * scale) / wh) / (scale * scale);
+    QPainter painter(&paintLayer);
+    painter.translate(textPosition);
+    painter.scale(k, k);
+    textEdit->document()->drawContents(&painter, QRectF());
+}
+
+void ImageCanvas::setTextFormat()
+{
+    QTextCursor cursor = textEdit->textCursor();
+    QTextCharFormat format = cursor.charFormat();
+    format.setFont(QFont(fontFace, qBound(minimumFontSize, fontSize, maximumFontSize)));
+    format.setForeground(QBrush(textColor, Qt::SolidPattern));
+    cursor.setCharFormat(format);
+    textEdit->setTextCursor(cursor);
+}
+
+void ImageCanvas::setTextColor(const QColor& colour)
+{
+    textColor = colour;
+    setTextFormat();
+}
+
+void ImageCanvas::setFontFace(const QString& family)
+{
+    fontFace = family;
+    setTextFormat();
+}
+
+void ImageCanvas::setFontSize(int size)
+{
+    fontSize = size;
+    setTextFormat();
+}
+
+void ImageCanvas::snapshot()
+{
+    QMutexLocker locker(&mutex);
+    if (!isFolder(snapshotPath))
+        return;
+    snapshotActive = true;
+    snapshotTimer.start();
+    lastSnapshotTime = 0;
+}
+
+void ImageCanvas::stopSnapshot()
+{
+    QMutexLocker locker(&mutex);
+    snapshotActive = false;
+}
+
+void ImageCanvas::takeSnapshot(const QImage& output)
+{
+    // A missing folder keeps the request waiting for it to come back.
+    if (!isFolder(snapshotPath))
+        return;
+    bool due = true;
+    if (snapshotMode == SNAPSHOT_SINGLE) {
+        snapshotActive = false;
+    } else {
+        const qint64 t = snapshotElapsed() / 1000;
+        // At most one picture a second, so that a series never outruns its file names.
+        const quint64 interval = qMax<quint64>(snapshotInterval, 1);
+        due = quint64(t - lastSnapshotTime) >= interval;
+        if (due)
+            lastSnapshotTime = t;
+        if (quint64(t) >= snapshotDuration)
+            snapshotActive = false;
+    }
+    if (due && writeSnapshot(output) && osd)
+        osd->osdSnapshot();
+}
+
+// Writes the picture under the first free name of the current second; false when nothing was written.
+bool ImageCanvas::writeSnapshot(const QImage& output)
+{
+    if (output.isNull())
+        return false;
+    const QDir folder(snapshotPath);
+    const QString stamp = snapshotNow().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
+    QFile file;
+    for (int n = 1;; ++n) {
+        file.setFileName(folder.filePath(
+            n == 1 ? stamp + QStringLiteral(".jpg") : QStringLiteral("%1_%2.jpg").arg(stamp).arg(n)));
+        // Exclusive creation: another canvas may be saving into the same folder in the same second.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!file.exists())
+            return false;
+    }
+    QImageWriter writer(&file, "jpg");
+    if (writer.write(output))
+        return true;
+    file.remove();
+    return false;
+}

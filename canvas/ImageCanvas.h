@@ -3,6 +3,7 @@
 #include "sources/ICaptureCB.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
@@ -11,6 +12,8 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class OSDProcessor;
 class QTextEdit;
@@ -140,4 +143,23 @@ protected:
 private:
     // The snapshot step of the pipeline, on the processed picture, with `mutex` held.
     void takeSnapshot(const QImage& output);
+
+    // Annotation tools, text and snapshots
+public:
+    // The series clock (milliseconds since snapshot()) and the wall time that names the files;
+    // tests put their own clocks here.
+    std::function<qint64()> snapshotElapsed = [this] { return snapshotTimer.elapsed(); };
+    std::function<QDateTime()> snapshotNow = [] { return QDateTime::currentDateTime(); };
+
+private:
+    QPoint layerPoint(QPoint display) const;
+    QRect drawShape(QPoint p0, QPoint p1);
+    void restoreBackup(const QRect& area);
+    void eraseAround(QPoint centre);
+    void copyClip();
+    void openTextBox(QPoint at);
+    bool writeSnapshot(const QImage& output);
+
+    // The part of the layer that shapes drawn since the last press may have changed.
+    QRect shapeArea;
 };

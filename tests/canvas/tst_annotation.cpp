@@ -1,0 +1,525 @@
+// Mouse input through the window system, so that moves carry the held button.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "canvas/ImageCanvas.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <climits>
+#include <functional>
+#include <memory>
+
+using Painting = std::function<void(QPainter&)>;
+Q_DECLARE_METATYPE(Painting)
+Q_DECLARE_METATYPE(ImageCanvas::MouseMode)
+
+namespace {
+
+QImage plainFrame(QSize size = QSize(1280, 720))
+{
+    QImage frame(size, QImage::Format_RGB888);
+    frame.fill(Qt::white);
+    return frame;
+}
+
+// A picture whose every pixel differs from its neighbours, so that a misplaced copy shows.
+QImage patternFrame(QSize size)
+{
+    QImage frame(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            frame.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 40 + (y / 256) * 7));
+    return frame;
+}
+
+// The bounding box of the layer's visible pixels.
+QRect inkBounds(const QImage& layer)
+{
+    QRect bounds;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x)
+            if (qAlpha(layer.pixel(x, y)) != 0)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+} // namespace
+
+class AnnotationTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void shapes_data();
+    void shapes();
+    void rectangleCoversItsCorners();
+    void eraser_data();
+    void eraser();
+    void layerPoints_data();
+    void layerPoints();
+    void handPansTheZoomedView();
+    void clearPaintingLeavesTheBarePicture();
+    void clip_data();
+    void clip();
+
+    void textBoxPlacement_data();
+    void textBoxPlacement();
+    void textScale_data();
+    void textScale();
+    void formatAppliesToSelectionOrNextText();
+    void burnInWithoutSelectionHighlight();
+    void changingToolDrawsTheText();
+    void extremeFontSizes_data();
+    void extremeFontSizes();
+
+private:
+    void show(QSize widget, const QImage& frame);
+    QImage nextFrame();
+    void drag(ImageCanvas::MouseMode mode, const QList<QPoint>& path);
+    void openBox(QPoint at, const QString& text);
+
+    std::unique_ptr<ImageCanvas> canvas;
+    QImage frame;
+};
+
+void AnnotationTest::init()
+{
+    show(QSize(1280, 720), plainFrame());
+}
+
+void AnnotationTest::cleanup()
+{
+    canvas.reset();
+}
+
+void AnnotationTest::show(QSize widget, const QImage& picture)
+{
+    canvas = std::make_unique<ImageCanvas>();
+    canvas->resize(widget);
+    canvas->show();
+    canvas->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(canvas.get()));
+    frame = picture;
+    canvas->imageCaptured(frame);
+    canvas->lineColor = Qt::red;
+    canvas->lineWidth = 1;
+}
+
+QImage AnnotationTest::nextFrame()
+{
+    canvas->imageCaptured(frame);
+    return canvas->currentImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Presses at the first point, moves through the rest and releases at the last.
+void AnnotationTest::drag(ImageCanvas::MouseMode mode, const QList<QPoint>& path)
+{
+    canvas->setMouseMode(mode);
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, path.first());
+    for (int i = 1; i < path.size(); ++i)
+        QTest::mouseMove(canvas.get(), path.at(i));
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, path.last());
+}
+
+void AnnotationTest::openBox(QPoint at, const QString& text)
+{
+    canvas->setMouseMode(ImageCanvas::MOUSE_TEXT);
+    QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, at);
+    QVERIFY(!canvas->textEdit->isHidden());
+    QTest::keyClicks(canvas->textEdit, text);
+}
+
+void AnnotationTest::shapes_data()
+{
+    QTest::addColumn<ImageCanvas::MouseMode>("mode");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<QList<QPoint>>("path");
+    QTest::addColumn<Painting>("expected");
+
+    // Earlier positions of a drag must leave nothing behind, however wide the pen.
+    QTest::newRow("line, last position only")
+        << ImageCanvas::MOUSE_LINE << 9 << false << QList<QPoint> { { 100, 100 }, { 300, 200 }, { 150, 150 } }
+        << Painting([](QPainter& p) { p.drawLine(100, 100, 150, 150); });
+    QTest::newRow("freehand chain") << ImageCanvas::MOUSE_FREEHAND << 3 << false
+                                    << QList<QPoint> { { 100, 100 }, { 200, 100 }, { 200, 220 } }
+                                    << Painting([](QPainter& p) {
+                                           p.drawLine(100, 100, 200, 100);
+                                           p.drawLine(200, 100, 200, 220);
+                                       });
+    QTest::newRow("arrow polygon") << ImageCanvas::MOUSE_ARROW << 1 << false
+                                   << QList<QPoint> { { 100, 100 }, { 600, 500 }, { 200, 100 } }
+                                   << Painting([](QPainter& p) {
+                                          const QPolygonF arrow(
+                                              QVector<QPointF> { { 100, 105 }, { 180, 105 }, { 180, 110 },
+                                                  { 200, 100 }, { 180, 90 }, { 180, 95 }, { 100, 95 } });
+                                          p.drawPolygon(arrow, Qt::OddEvenFill);
+                                      });
+    QTest::newRow("filled equilateral triangle")
+        << ImageCanvas::MOUSE_TRIANGLE << 5 << true
+        << QList<QPoint> { { 300, 100 }, { 700, 600 }, { 300, 190 } } << Painting([](QPainter& p) {
+               p.drawPolygon(
+                   QPolygon(QVector<QPoint> { { 300, 100 }, { 248, 190 }, { 352, 190 } }), Qt::OddEvenFill);
+           });
+    QTest::newRow("filled ellipse in the box")
+        << ImageCanvas::MOUSE_CIRCLE << 7 << true
+        << QList<QPoint> { { 200, 200 }, { 900, 700 }, { 400, 300 } }
+        << Painting([](QPainter& p) { p.drawEllipse(200, 200, 200, 100); });
+    QTest::newRow("shape dragged up and left")
+        << ImageCanvas::MOUSE_RECTANGLE << 4 << false
+        << QList<QPoint> { { 500, 400 }, { 800, 600 }, { 300, 250 } }
+        << Painting([](QPainter& p) { p.drawRect(QRect(QPoint(500, 400), QPoint(299, 249))); });
+}
+
+void AnnotationTest::shapes()
+{
+    QFETCH(ImageCanvas::MouseMode, mode);
+    QFETCH(int, width);
+    QFETCH(bool, fill);
+    QFETCH(QList<QPoint>, path);
+    QFETCH(Painting, expected);
+
+    canvas->lineWidth = width;
+    canvas->fillEnabled = fill;
+    canvas->fillColor = Qt::blue;
+    drag(mode, path);
+
+    QImage reference = plainFrame().convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&reference);
+    painter.setPen(QPen(Qt::red, width));
+    if (fill)
+        painter.setBrush(Qt::blue);
+    expected(painter);
+    painter.end();
+    QCOMPARE(nextFrame(), reference);
+}
+
+void AnnotationTest::rectangleCoversItsCorners()
+{
+    // The box's far corner is one pixel short of the mouse; a one-pixel pen outlines a rectangle
+    // on its right and bottom edge plus one.
+    drag(ImageCanvas::MOUSE_RECTANGLE, { { 10, 10 }, { 110, 60 } });
+    QCOMPARE(inkBounds(canvas->paintLayer), QRect(QPoint(10, 10), QPoint(110, 60)));
+    const QImage shown = nextFrame();
+    QCOMPARE(shown.pixel(10, 35), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(110, 35), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(60, 60), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(60, 35), qRgb(255, 255, 255));
+}
+
+void AnnotationTest::eraser_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QRect>("cleared");
+
+    QTest::newRow("width 12") << 12 << QPoint(300, 300) << QRect(275, 275, 51, 51);
+    QTest::newRow("initial width 2") << 2 << QPoint(300, 300) << QRect(295, 295, 11, 11);
+    QTest::newRow("top-left corner") << 2 << QPoint(2, 1) << QRect(0, 0, 8, 7);
+    QTest::newRow("bottom-right corner") << 12 << QPoint(1275, 710) << QRect(1250, 685, 30, 35);
+    QTest::newRow("no width") << 0 << QPoint(640, 360) << QRect(639, 359, 3, 3);
+}
+
+void AnnotationTest::eraser()
+{
+    QFETCH(int, width);
+    QFETCH(QPoint, at);
+    QFETCH(QRect, cleared);
+
+    {
+        QMutexLocker locker(&canvas->mutex);
+        canvas->paintLayer.fill(qRgb(255, 0, 0));
+        canvas->hasPainting = true;
+    }
+    canvas->lineWidth = width;
+    // The press only remembers; the move erases around its own point.
+    drag(ImageCanvas::MOUSE_ERASE, { at + QPoint(0, at.y() > 360 ? -1 : 1), at });
+
+    const QImage shown = nextFrame();
+    QRect white;
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) == qRgb(255, 255, 255)) {
+                white |= QRect(x, y, 1, 1);
+                ++count;
+            }
+    QCOMPARE(white, cleared);
+    QCOMPARE(count, cleared.width() * cleared.height());
+}
+
+void AnnotationTest::layerPoints_data()
+{
+    QTest::addColumn<int>("turns");
+    QTest::addColumn<int>("zoomIns");
+    QTest::addColumn<QPoint>("viewport");
+    QTest::addColumn<QPoint>("widgetPoint");
+    QTest::addColumn<QPoint>("layerPoint");
+
+    QTest::newRow("scale 2 with offsets")
+        << 0 << 1 << QPoint(100, 50) << QPoint(640, 360) << QPoint(370, 205);
+    // Upright at the best fit of 0.5625: 405 pixels wide between bars of 437.
+    QTest::newRow("pillarbox at scale 0.5625")
+        << 1 << 0 << QPoint(0, 0) << QPoint(537, 300) << QPoint(177, 533);
+    QTest::newRow("upright at scale 3 with offsets")
+        << 1 << 3 << QPoint(400, 1000) << QPoint(200, 100) << QPoint(200, 366);
+}
+
+void AnnotationTest::layerPoints()
+{
+    QFETCH(int, turns);
+    QFETCH(int, zoomIns);
+    QFETCH(QPoint, viewport);
+    QFETCH(QPoint, widgetPoint);
+    QFETCH(QPoint, layerPoint);
+
+    for (int i = 0; i < turns; ++i)
+        canvas->rotate();
+    for (int i = 0; i < zoomIns; ++i)
+        canvas->zoomIn();
+    canvas->setViewport(viewport.x(), viewport.y());
+    QCOMPARE(QPoint(canvas->viewportX, canvas->viewportY), viewport);
+    nextFrame();
+
+    drag(ImageCanvas::MOUSE_LINE, { widgetPoint, widgetPoint + QPoint(60, 0) });
+    const QImage& layer = canvas->paintLayer;
+    QCOMPARE(layer.pixel(layerPoint), qRgb(255, 0, 0));
+    QCOMPARE(qAlpha(layer.pixel(layerPoint - QPoint(1, 0))), 0);
+    QCOMPARE(qAlpha(layer.pixel(layerPoint - QPoint(0, 1))), 0);
+    QCOMPARE(qAlpha(layer.pixel(layerPoint + QPoint(0, 1))), 0);
+}
+
+void AnnotationTest::handPansTheZoomedView()
+{
+    canvas->zoomIn();
+    canvas->setViewport(0, 0);
+    drag(ImageCanvas::MOUSE_HAND, { { 600, 300 }, { 550, 280 }, { 500, 250 } });
+    QCOMPARE(QPoint(canvas->viewportX, canvas->viewportY), QPoint(100, 50));
+    drag(ImageCanvas::MOUSE_HAND, { { 100, 100 }, { 900, 900 } });
+    QCOMPARE(QPoint(canvas->viewportX, canvas->viewportY), QPoint(0, 0));
+    QVERIFY(!canvas->hasPainting);
+}
+
+void AnnotationTest::clearPaintingLeavesTheBarePicture()
+{
+    drag(ImageCanvas::MOUSE_LINE, { { 100, 100 }, { 500, 300 } });
+    QVERIFY(nextFrame() != plainFrame().convertToFormat(QImage::Format_RGB32));
+    canvas->clearPainting();
+    QVERIFY(!canvas->hasPainting);
+    QCOMPARE(nextFrame(), plainFrame().convertToFormat(QImage::Format_RGB32));
+
+    // A shape started before the clearing does not bring the cleared strokes back.
+    drag(ImageCanvas::MOUSE_LINE, { { 100, 400 }, { 500, 600 } });
+    canvas->setMouseMode(ImageCanvas::MOUSE_LINE);
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(700, 100));
+    canvas->clearPainting();
+    QTest::mouseMove(canvas.get(), QPoint(800, 100));
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(800, 100));
+    QCOMPARE(inkBounds(canvas->paintLayer), QRect(700, 100, 101, 1));
+}
+
+void AnnotationTest::clip_data()
+{
+    QTest::addColumn<QList<QPoint>>("path");
+    QTest::addColumn<QRect>("copied");
+
+    QTest::newRow("dragged up and left")
+        << QList<QPoint> { { 260, 100 }, { 180, 50 } } << QRect(20, 50, 81, 51);
+    QTest::newRow("cut at the picture's edge")
+        << QList<QPoint> { { 1000, 600 }, { 1279, 719 } } << QRect(840, 600, 120, 120);
+    QTest::newRow("click without a drag") << QList<QPoint> { { 400, 300 } } << QRect();
+    QTest::newRow("one pixel") << QList<QPoint> { { 400, 300 }, { 402, 303 }, { 400, 300 } } << QRect();
+    QTest::newRow("beside the picture") << QList<QPoint> { { 10, 100 }, { 150, 300 } } << QRect();
+    QTest::newRow("on the picture's right edge") << QList<QPoint> { { 1120, 100 }, { 1270, 300 } } << QRect();
+}
+
+void AnnotationTest::clip()
+{
+    QFETCH(QList<QPoint>, path);
+    QFETCH(QRect, copied);
+
+    // A 4:3 picture in a 16:9 widget: bars of 160 pixels left and right.
+    show(QSize(1280, 720), patternFrame(QSize(960, 720)));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    QSignalSpy done(canvas.get(), &ImageCanvas::clipDone);
+    drag(ImageCanvas::MOUSE_CLIP, path);
+
+    QVERIFY(canvas->clipRect.isNull());
+    QCOMPARE(done.count(), copied.isNull() ? 0 : 1);
+    if (copied.isNull()) {
+        QVERIFY(clipboard->image().isNull());
+        return;
+    }
+    const QImage shown = canvas->currentImage();
+    QCOMPARE(clipboard->image().convertToFormat(QImage::Format_RGB888), shown.copy(copied));
+}
+
+void AnnotationTest::textBoxPlacement_data()
+{
+    QTest::addColumn<QPoint>("click");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("near the right edge") << QPoint(1230, 100) << QSize(45, 300);
+    QTest::newRow("room on both sides") << QPoint(880, 320) << QSize(300, 300);
+    QTest::newRow("near the bottom") << QPoint(100, 700) << QSize(300, 15);
+    QTest::newRow("inside the last pixels") << QPoint(1278, 718) << QSize(0, 0);
+}
+
+void AnnotationTest::textBoxPlacement()
+{
+    QFETCH(QPoint, click);
+    QFETCH(QSize, size);
+
+    canvas->zoomIn();
+    canvas->setViewport(100, 50);
+    nextFrame();
+    openBox(click, QString());
+    QCOMPARE(canvas->textEdit->pos(), click);
+    QCOMPARE(canvas->textEdit->size(), size);
+    QCOMPARE(canvas->textPosition, QPoint((click.x() + 100) / 2, (click.y() + 50) / 2));
+    QVERIFY(canvas->textEdit->hasFocus());
+}
+
+void AnnotationTest::textScale_data()
+{
+    QTest::addColumn<QSize>("widget");
+    QTest::addColumn<int>("zoomIns");
+    QTest::addColumn<double>("k");
+
+    QTest::newRow("scale 2, half size") << QSize(1280, 720) << 1 << 0.5;
+    QTest::newRow("small widget, double size") << QSize(640, 360) << 0 << 2.0;
+}
+
+void AnnotationTest::textScale()
+{
+    QFETCH(QSize, widget);
+    QFETCH(int, zoomIns);
+    QFETCH(double, k);
+
+    const QString text = QStringLiteral("WWWW");
+    canvas->setFontSize(30);
+    openBox(QPoint(10, 10), text);
+    canvas->endTextEditing();
+    const QRect plain = inkBounds(canvas->paintLayer);
+    QVERIFY(!plain.isEmpty());
+
+    show(widget, plainFrame());
+    for (int i = 0; i < zoomIns; ++i)
+        canvas->zoomIn();
+    canvas->setViewport(0, 0);
+    nextFrame();
+    canvas->setFontSize(30);
+    openBox(QPoint(10, 10), text);
+    canvas->endTextEditing();
+    const QRect scaled = inkBounds(canvas->paintLayer);
+
+    // The box's corner lands on the layer point of the click.
+    const QPoint corner = canvas->textPosition;
+    QCOMPARE(corner, QPoint(int(10 * k), int(10 * k)));
+    QVERIFY2(qAbs(scaled.width() - plain.width() * k) <= 2 + plain.width() * k * 0.05,
+        qPrintable(QStringLiteral("%1 against %2").arg(scaled.width()).arg(plain.width())));
+    QVERIFY(qAbs((scaled.left() - corner.x()) - (plain.left() - 10) * k) <= 2);
+}
+
+void AnnotationTest::formatAppliesToSelectionOrNextText()
+{
+    openBox(QPoint(100, 100), QStringLiteral("abcd"));
+    QTextCursor cursor = canvas->textEdit->textCursor();
+    cursor.setPosition(1);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    canvas->textEdit->setTextCursor(cursor);
+    canvas->setTextColor(Qt::blue);
+
+    cursor.clearSelection();
+    cursor.movePosition(QTextCursor::End);
+    canvas->textEdit->setTextCursor(cursor);
+    canvas->setFontSize(40);
+    canvas->setFontFace(QStringLiteral("Liberation Serif"));
+    QTest::keyClicks(canvas->textEdit, QStringLiteral("e"));
+
+    auto formatAt = [this](int position) {
+        QTextCursor probe(canvas->textEdit->document());
+        probe.setPosition(position + 1);
+        return probe.charFormat();
+    };
+    QCOMPARE(formatAt(0).foreground().color(), QColor(Qt::black));
+    QCOMPARE(formatAt(1).foreground().color(), QColor(Qt::blue));
+    QCOMPARE(formatAt(2).foreground().color(), QColor(Qt::blue));
+    QCOMPARE(formatAt(3).foreground().color(), QColor(Qt::black));
+    QCOMPARE(formatAt(3).font().pointSize(), 18);
+    QCOMPARE(formatAt(4).font().pointSize(), 40);
+    QCOMPARE(formatAt(4).font().family(), QStringLiteral("Liberation Serif"));
+    QCOMPARE(formatAt(4).foreground().color(), QColor(Qt::blue));
+}
+
+void AnnotationTest::burnInWithoutSelectionHighlight()
+{
+    canvas->setTextColor(Qt::red);
+    openBox(QPoint(100, 100), QStringLiteral("Selected text"));
+    canvas->textEdit->selectAll();
+    QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(600, 500));
+    QVERIFY(canvas->textEdit->isHidden());
+
+    const QImage& layer = canvas->paintLayer;
+    int ink = 0;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) {
+            const QRgb pixel = layer.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            ++ink;
+            QVERIFY2(qGreen(pixel) == 0 && qBlue(pixel) == 0, "highlight colour on the layer");
+        }
+    QVERIFY(ink > 100);
+}
+
+void AnnotationTest::changingToolDrawsTheText()
+{
+    openBox(QPoint(100, 100), QString());
+    canvas->setMouseMode(ImageCanvas::MOUSE_LINE);
+    QVERIFY(canvas->textEdit->isHidden());
+    QVERIFY(canvas->hasPainting);
+    QVERIFY(inkBounds(canvas->paintLayer).isEmpty());
+
+    openBox(QPoint(100, 100), QStringLiteral("Kept"));
+    canvas->setMouseMode(ImageCanvas::MOUSE_ERASE);
+    QVERIFY(canvas->textEdit->isHidden());
+    QVERIFY(inkBounds(canvas->paintLayer).contains(QPoint(110, 115)));
+    canvas->setMouseMode(ImageCanvas::MOUSE_TEXT);
+    QVERIFY(canvas->textEdit->isHidden());
+}
+
+void AnnotationTest::extremeFontSizes_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -40;
+    QTest::newRow("largest") << INT_MAX;
+    QTest::newRow("smallest") << INT_MIN;
+}
+
+void AnnotationTest::extremeFontSizes()
+{
+    QFETCH(int, size);
+    canvas->setFontSize(size);
+    openBox(QPoint(100, 100), QStringLiteral("Ab"));
+    canvas->setFontSize(size);
+    canvas->endTextEditing();
+    QCOMPARE(canvas->fontSize, size);
+    QVERIFY(canvas->hasPainting);
+    nextFrame();
+}
+
+QTEST_MAIN(AnnotationTest)
+#include "tst_annotation.moc"
