@@ -17,6 +17,10 @@
 #include <QPalette>
 #include <QStackedWidget>
 
+// The window's meta-object code in this object file rather than the library's shared one, so
+// that a program linking only the widget kit pulls in no sources and no camera library.
+#include "moc_MainWindow.cpp"
+
 namespace {
 
 constexpr int panelWidth = 138;
