@@ -32,6 +32,13 @@ void tst_Program::startsShowsItsSkinAndCloses()
 
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // libxkbcommon-x11 hands strndup names that end at their length, not at a NUL, which the
+    // sanitizer's strict string checks report on every connection to an X server.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
+    program.setProcessEnvironment(environment);
     program.start(QStringLiteral(REVUZA_PROGRAM), QStringList());
     QVERIFY(program.waitForStarted());
 
@@ -64,5 +71,5 @@ void tst_Program::startsShowsItsSkinAndCloses()
     QCOMPARE(program.exitCode(), 0);
 }
 
-QTEST_MAIN(tst_Program)
+QTEST_GUILESS_MAIN(tst_Program)
 #include "tst_program.moc"
