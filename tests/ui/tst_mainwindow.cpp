@@ -119,7 +119,6 @@ private slots:
 
     void startsOpenAtItsSize();
     void panelButtonsInOrder();
-    void constructionState_data();
     void constructionState();
     void canvasesAndSources();
     void layout_data();
@@ -197,55 +196,51 @@ void tst_MainWindow::panelButtonsInOrder()
     QCOMPARE(QPoint(column, row), QPoint(0, 8)); // Noting's title, its six rows, then Assisting's title
 }
 
-void tst_MainWindow::constructionState_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("shown");
-    QTest::addColumn<bool>("checkable");
-    QTest::addColumn<bool>("checked");
-    QTest::addColumn<bool>("enabled");
-
-    for (const PanelButton& button : panelButtons)
-        QTest::newRow(button.icon) << button.icon << button.shown << button.checkable << button.checked
-                                   << button.shown;
-    QTest::newRow("live") << "liveButton" << true << true << true << true;
-    for (const char* name : { "filmButton", "photographButton", "drawingBoardButton" })
-        QTest::newRow(name) << name << true << true << false << true;
-    QTest::newRow("about") << "aboutButton" << true << false << false << true;
-    QTest::newRow("expand") << "expandButton" << true << false << false << true;
-    QTest::newRow("panel") << "panel" << true << false << false << true;
-    QTest::newRow("live record bar") << "liveRecordBar" << true << false << false << true;
-    QTest::newRow("live record") << "ICON_LIVE_RECORDING" << true << true << false << true;
-    for (const char* name :
-        { "filmControlBar", "filmVolumeSlider", "filmPositionSlider", "photographControlBar",
-            "intervalSlider", "intervalScaleLabel", "photographCounterLabel", "photographScrollSlider" })
-        QTest::newRow(name) << name << false << false << false << true;
-    for (const char* name :
-        { "ICON_FILM_OPEN", "ICON_FILM_PLAY", "ICON_FILM_PAUSE", "ICON_FILM_STOP", "ICON_FILM_BACKWARD",
-            "ICON_FILM_FORWARD", "ICON_PHOTO_OPEN", "ICON_PHOTO_BACKWARD", "ICON_PHOTO_FORWARD" })
-        QTest::newRow(name) << name << false << false << false << true;
-    for (const char* name :
-        { "ICON_FILM_VOLUME", "ICON_PHOTO_SLIDE", "ICON_PHOTO_THUMBNIL", "ICON_PHOTO_TIME" })
-        QTest::newRow(name) << name << false << true << false << true;
-}
-
 void tst_MainWindow::constructionState()
 {
-    QFETCH(QString, name);
-    QFETCH(bool, shown);
-    QFETCH(bool, checkable);
-    QFETCH(bool, checked);
-    QFETCH(bool, enabled);
+    struct Control
+    {
+        const char* name;
+        bool shown;
+        bool checkable;
+        bool checked;
+    };
+    QList<Control> controls = {
+        { "liveButton", true, true, true },
+        { "filmButton", true, true, false },
+        { "photographButton", true, true, false },
+        { "drawingBoardButton", true, true, false },
+        { "aboutButton", true, false, false },
+        { "expandButton", true, false, false },
+        { "panel", true, false, false },
+        { "liveRecordBar", true, false, false },
+        { "ICON_LIVE_RECORDING", true, true, false },
+    };
+    for (const char* name : { "filmControlBar", "filmVolumeSlider", "filmPositionSlider",
+             "photographControlBar", "intervalSlider", "intervalScaleLabel", "photographCounterLabel",
+             "photographScrollSlider", "thumbnailStrip", "ICON_FILM_OPEN", "ICON_FILM_PLAY",
+             "ICON_FILM_PAUSE", "ICON_FILM_STOP", "ICON_FILM_BACKWARD", "ICON_FILM_FORWARD",
+             "ICON_PHOTO_OPEN", "ICON_PHOTO_BACKWARD", "ICON_PHOTO_FORWARD" })
+        controls.append({ name, false, false, false });
+    for (const char* name :
+        { "ICON_FILM_VOLUME", "ICON_PHOTO_SLIDE", "ICON_PHOTO_THUMBNIL", "ICON_PHOTO_TIME" })
+        controls.append({ name, false, true, false });
+    // A disabled panel button is also hidden.
+    for (const PanelButton& button : panelButtons)
+        controls.append({ button.icon, button.shown, button.checkable, button.checked });
 
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    auto* widget = window->findChild<QWidget*>(name);
-    QVERIFY(widget);
-    QCOMPARE(widget->isVisible(), shown);
-    QCOMPARE(widget->isEnabled(), enabled);
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        QCOMPARE(button->isCheckable(), checkable);
-        QCOMPARE(button->isChecked(), checked);
+    for (const Control& control : controls) {
+        auto* widget = child<QWidget>(control.name);
+        QVERIFY2(widget, control.name);
+        QVERIFY2(widget->isVisible() == control.shown, control.name);
+        const bool panelButton = widget->parentWidget() == child<QWidget>("panel");
+        QVERIFY2(widget->isEnabled() == (!panelButton || control.shown), control.name);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            QVERIFY2(button->isCheckable() == control.checkable, control.name);
+            QVERIFY2(button->isChecked() == control.checked, control.name);
+        }
     }
 }
 
