@@ -75,6 +75,18 @@ QSize ProgramWindow::size() const
     return QSize(attributes.width, attributes.height);
 }
 
+QPoint ProgramWindow::position() const
+{
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    if (!window
+        || !XTranslateCoordinates(
+            x(display), window, DefaultRootWindow(x(display)), 0, 0, &left, &top, &child))
+        return QPoint();
+    return QPoint(left, top);
+}
+
 QRgb ProgramWindow::pixel(int px, int py) const
 {
     XImage* image = XGetImage(x(display), window, px, py, 1, 1, AllPlanes, ZPixmap);

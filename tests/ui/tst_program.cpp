@@ -71,6 +71,23 @@ void tst_Program::startsShowsItsSkinAndCloses()
     const QImage about(QStringLiteral(":/icons/Normal/AboutButton.png"));
     QCOMPARE(shot.pixelColor(34 + 17, 713 + 17), about.pixelColor(17, 17));
 
+    // A real click on the expand button folds the panel away: the window shrinks by the panel's
+    // width and moves right, so its right edge stays; a second click brings both back.
+    const QPoint start = window.position();
+    const auto clickExpand = [&] {
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                     { QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window.id()),
+                         QStringLiteral("20"), QStringLiteral("112"), QStringLiteral("click"),
+                         QStringLiteral("1") }),
+            0);
+    };
+    clickExpand();
+    QTRY_COMPARE(window.size(), QSize(800, 768));
+    QTRY_COMPARE(window.position(), start + QPoint(138, 0));
+    clickExpand();
+    QTRY_COMPARE(window.size(), QSize(938, 768));
+    QTRY_COMPARE(window.position(), start);
+
     window.requestClose();
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
