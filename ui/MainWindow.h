@@ -17,6 +17,10 @@ public:
     // The camera the on-screen display reads; none until the live source exists.
     LiveSourceBase* liveSource() const { return nullptr; }
 
+signals:
+    // The current canvas has changed; the open tool window mirrors the new one.
+    void modeChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
