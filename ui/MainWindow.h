@@ -50,10 +50,6 @@ public:
 signals:
     void modeChanged();
 
-signals:
-    // The current canvas has changed; the open tool window mirrors the new one.
-    void modeChanged();
-
 protected:
     void reposition() override;
 
