@@ -42,8 +42,8 @@ void EffectToolWindow::setCurrentEffect(int index)
         canvas->effectMode = effectModes[index];
     }
     toolButton->setImage(QStringLiteral("ICON_EFFECT_%1").arg(QLatin1String(effectIconNames[index])));
-    if (canvas->osd)
-        canvas->osd->osdEffect();
+    if (OSDProcessor* osd = mainWindow->osdFor(canvas))
+        osd->osdEffect();
 }
 
 void EffectToolWindow::modeChanged()

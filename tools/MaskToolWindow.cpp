@@ -47,8 +47,8 @@ void MaskToolWindow::setCurrentMask(int index)
         toolButton->setChecked(true);
         toolButton->setImage(QStringLiteral("ICON_MASK_%1").arg(QLatin1String(maskIconNames[index])));
     }
-    if (canvas->osd)
-        canvas->osd->osdMask();
+    if (OSDProcessor* osd = mainWindow->osdFor(canvas))
+        osd->osdMask();
 }
 
 void MaskToolWindow::modeChanged()

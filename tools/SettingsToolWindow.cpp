@@ -157,12 +157,10 @@ void SettingsToolWindow::settingsOk()
     Config::setSnapshotInterval(intervalTimes[intervalCombo->currentIndex()]);
     Config::setSnapshotPath(snapshotPathEdit->text());
     Config::setRecordPath(recordPathEdit->text());
-    LiveSource* live = qobject_cast<LiveSource*>(mainWindow->liveSource());
+    LiveSource* live = mainWindow->liveSource();
     Config::setResolutionIndex(resolutionCombo->currentIndex());
-    if (live)
-        live->setResolution(Config::resolution());
+    live->setResolution(Config::resolution());
     Config::setRecordingResolutionIndex(recordingResolutionCombo->currentIndex());
-    if (live)
-        live->setRecordingResolution(Config::recordingResolution());
+    live->setRecordingResolution(Config::recordingResolution());
     close();
 }

@@ -313,7 +313,7 @@ void DrawingToolsTest::textChoicesReachTheCanvas()
 
 void DrawingToolsTest::effectRoundTrip()
 {
-    ImageButton effectButton(QStringLiteral("ICON_EFFECT_COLOR"), mainWindow, 10, 200);
+    ImageButton& effectButton = *mainWindow->findChild<ImageButton*>(QStringLiteral("ICON_EFFECT_COLOR"));
     EffectToolWindow popup(&effectButton, mainWindow);
     QCOMPARE(popup.size(), QSize(248, 67));
     QCOMPARE(popup.findChild<QLabel*>()->text(), QStringLiteral("Color Effect"));
@@ -325,13 +325,14 @@ void DrawingToolsTest::effectRoundTrip()
     buttonNamed(popup, "ICON_EFFECT_SUB_MOSAIC")->click();
     QCOMPARE(canvas->effectMode, ImageCanvas::EFFECT_MOSAIC);
     QCOMPARE(effectButton.imageName(), QStringLiteral("ICON_EFFECT_MOSAIC"));
-    QCOMPARE(canvas->osd->effectText, QStringLiteral("Mosaic"));
-    QCOMPARE(canvas->osd->effectIcon, QImage(QStringLiteral(":/icons/OSD/OSD_COLOR_MOSAIC.png")));
+    QCOMPARE(mainWindow->osdFor(canvas)->effectText, QStringLiteral("Mosaic"));
+    QCOMPARE(
+        mainWindow->osdFor(canvas)->effectIcon, QImage(QStringLiteral(":/icons/OSD/OSD_COLOR_MOSAIC.png")));
     QCOMPARE(checkedOf(popup), QStringList { "ICON_EFFECT_SUB_MOSAIC" });
 
     buttonNamed(popup, "ICON_EFFECT_SUB_NEGATIVE")->click();
     QCOMPARE(canvas->effectMode, ImageCanvas::EFFECT_NEGATIVE);
-    QCOMPARE(canvas->osd->effectText, QStringLiteral("Negative"));
+    QCOMPARE(mainWindow->osdFor(canvas)->effectText, QStringLiteral("Negative"));
 
     EffectToolWindow reopened(&effectButton, mainWindow);
     QCOMPARE(checkedOf(reopened), QStringList { "ICON_EFFECT_SUB_NEGATIVE" });
@@ -342,8 +343,8 @@ void DrawingToolsTest::effectRoundTrip()
 
 void DrawingToolsTest::maskRoundTrip()
 {
-    ImageButton maskButton(QStringLiteral("ICON_MASK_CIRCLE"), mainWindow, 10, 200);
-    maskButton.setCheckable(true);
+    ImageButton& maskButton = *mainWindow->findChild<ImageButton*>(QStringLiteral("ICON_MASK_CIRCLE"));
+    QVERIFY(!maskButton.isChecked());
     MaskToolWindow popup(&maskButton, mainWindow);
     QCOMPARE(popup.size(), QSize(248, 67));
     QCOMPARE(popup.findChild<QLabel*>()->text(), QStringLiteral("Effect"));
@@ -356,7 +357,7 @@ void DrawingToolsTest::maskRoundTrip()
     QCOMPARE(canvas->maskMode, ImageCanvas::MASK_LEFT);
     QVERIFY(maskButton.isChecked());
     QCOMPARE(maskButton.imageName(), QStringLiteral("ICON_MASK_LEFT"));
-    QCOMPARE(canvas->osd->maskIcon, QImage(QStringLiteral(":/icons/OSD/OSD_MASK_LEFT.png")));
+    QCOMPARE(mainWindow->osdFor(canvas)->maskIcon, QImage(QStringLiteral(":/icons/OSD/OSD_MASK_LEFT.png")));
 
     MaskToolWindow reopened(&maskButton, mainWindow);
     QCOMPARE(checkedOf(reopened).first(), QStringLiteral("ICON_MASK_SUB_LEFT"));
@@ -373,11 +374,9 @@ void DrawingToolsTest::maskRoundTrip()
 // so the sanitizer sees every write against the pipeline's reads.
 void DrawingToolsTest::writesRaceNoFrame()
 {
-    ImageButton effectButton(QStringLiteral("ICON_EFFECT_COLOR"), mainWindow, 10, 200);
-    ImageButton maskButton(QStringLiteral("ICON_MASK_CIRCLE"), mainWindow, 80, 200);
-    maskButton.setCheckable(true);
-    EffectToolWindow effects(&effectButton, mainWindow);
-    MaskToolWindow masks(&maskButton, mainWindow);
+    EffectToolWindow effects(
+        mainWindow->findChild<ImageButton*>(QStringLiteral("ICON_EFFECT_COLOR")), mainWindow);
+    MaskToolWindow masks(mainWindow->findChild<ImageButton*>(QStringLiteral("ICON_MASK_CIRCLE")), mainWindow);
 
     std::atomic<bool> stop { false };
     std::atomic<int> frames { 0 };

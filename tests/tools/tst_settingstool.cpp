@@ -1,4 +1,6 @@
+#include "FakeCamera.h"
 #include "app/Config.h"
+#include "tests/sources/LiveSourceTestHook.h"
 #include "tools/AboutToolWindow.h"
 #include "tools/SettingsToolWindow.h"
 #include "ui/ImageButton.h"
@@ -157,6 +159,7 @@ private slots:
     void noQuestionElsewhere();
     void browseThenCancel();
     void okStoresEveryValue();
+    void okTellsTheLiveSource();
     void recordingFolderLabel();
     void aboutBox();
 
@@ -167,6 +170,7 @@ private:
 
 void SettingsToolTest::init()
 {
+    FakeCamera::reset();
     mainWindow = new MainWindow;
     mainWindow->show();
     toolButton = new ImageButton(QStringLiteral("ICON_SETTING"), mainWindow, 10, 60);
@@ -390,6 +394,37 @@ void SettingsToolTest::okStoresEveryValue()
     QCOMPARE(Config::recordPath(), gone);
     QCOMPARE(Config::resolution(), QSize(1024, 768));
     QCOMPARE(Config::recordingResolution(), QSize(1920, 1080));
+}
+
+void SettingsToolTest::okTellsTheLiveSource()
+{
+    delete mainWindow;
+    FakeCamera::plug();
+    std::atomic<qint64> clock { 0 };
+    mainWindow = new MainWindow;
+    LiveSource* live = mainWindow->liveSource();
+    LiveSourceTestHook::takeOver(*live, clock);
+    LiveSourceTestHook::check(*live);
+    clock += 2001;
+    LiveSourceTestHook::check(*live);
+    QVERIFY(live->running());
+    QCOMPARE(FakeCamera::streamStarts(), 1);
+    QCOMPARE(FakeCamera::negotiations(), QList<QSize> { QSize(1280, 720) });
+
+    // Unchanged values restart nothing.
+    ImageButton* settingsButton = mainWindow->findChild<ImageButton*>(QStringLiteral("ICON_SETTING"));
+    Form(*new SettingsToolWindow(settingsButton, mainWindow)).ok->click();
+    QCOMPARE(FakeCamera::streamStarts(), 1);
+    QVERIFY(FakeCamera::streaming());
+
+    Form form(*new SettingsToolWindow(settingsButton, mainWindow));
+    form.resolution->setCurrentIndex(0);
+    form.recordingResolution->setCurrentIndex(0);
+    form.ok->click();
+    QCOMPARE(FakeCamera::streamStarts(), 2);
+    QCOMPARE(FakeCamera::negotiations().last(), QSize(1024, 768));
+    QCOMPARE(live->resolution(), QSize(1024, 768));
+    QCOMPARE(live->recordingResolution(), QSize(1024, 768));
 }
 
 void SettingsToolTest::recordingFolderLabel()
