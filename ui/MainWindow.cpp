@@ -4,6 +4,13 @@
 #include "canvas/OSDProcessor.h"
 #include "sources/FilmSource.h"
 #include "sources/PhotographSource.h"
+#include "tools/AboutToolWindow.h"
+#include "tools/ColorToolWindow.h"
+#include "tools/EffectToolWindow.h"
+#include "tools/FillBackgroundToolWindow.h"
+#include "tools/MaskToolWindow.h"
+#include "tools/SettingsToolWindow.h"
+#include "tools/TextToolWindow.h"
 #include "ui/HorizontalSlider.h"
 #include "ui/ImageButton.h"
 #include "ui/ImageWidget.h"
@@ -576,7 +583,13 @@ void MainWindow::line()
     closeForeignToolWindow(lineButton);
 }
 
-void MainWindow::lineHold() { }
+void MainWindow::lineHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_LINE);
+    closeToolWindow();
+    showToolWindow(lineButton,
+        new ColorToolWindow(lineButton, this, QObject::tr("Line"), lineWidthText, lineColorText, QString()));
+}
 
 void MainWindow::rectangle()
 {
@@ -584,7 +597,14 @@ void MainWindow::rectangle()
     closeForeignToolWindow(rectangleButton);
 }
 
-void MainWindow::rectangleHold() { }
+void MainWindow::rectangleHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_RECTANGLE);
+    closeToolWindow();
+    showToolWindow(rectangleButton,
+        new ColorToolWindow(
+            rectangleButton, this, QObject::tr("Rectangle"), lineWidthText, lineColorText, fillColorText));
+}
 
 void MainWindow::freehand()
 {
@@ -592,7 +612,14 @@ void MainWindow::freehand()
     closeForeignToolWindow(freehandButton);
 }
 
-void MainWindow::freehandHold() { }
+void MainWindow::freehandHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_FREEHAND);
+    closeToolWindow();
+    showToolWindow(freehandButton,
+        new ColorToolWindow(
+            freehandButton, this, QObject::tr("Freehand"), lineWidthText, lineColorText, QString()));
+}
 
 void MainWindow::circle()
 {
@@ -600,7 +627,14 @@ void MainWindow::circle()
     closeForeignToolWindow(circleButton);
 }
 
-void MainWindow::circleHold() { }
+void MainWindow::circleHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_CIRCLE);
+    closeToolWindow();
+    showToolWindow(circleButton,
+        new ColorToolWindow(
+            circleButton, this, QObject::tr("Circle"), lineWidthText, lineColorText, fillColorText));
+}
 
 void MainWindow::arrow()
 {
@@ -608,7 +642,14 @@ void MainWindow::arrow()
     closeForeignToolWindow(arrowButton);
 }
 
-void MainWindow::arrowHold() { }
+void MainWindow::arrowHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_ARROW);
+    closeToolWindow();
+    showToolWindow(arrowButton,
+        new ColorToolWindow(
+            arrowButton, this, QObject::tr("Arrow"), lineWidthText, lineColorText, fillColorText));
+}
 
 void MainWindow::triangle()
 {
@@ -616,7 +657,14 @@ void MainWindow::triangle()
     closeForeignToolWindow(triangleButton);
 }
 
-void MainWindow::triangleHold() { }
+void MainWindow::triangleHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_TRIANGLE);
+    closeToolWindow();
+    showToolWindow(triangleButton,
+        new ColorToolWindow(
+            triangleButton, this, QObject::tr("Triangle"), lineWidthText, lineColorText, fillColorText));
+}
 
 void MainWindow::erase()
 {
@@ -624,7 +672,13 @@ void MainWindow::erase()
     closeForeignToolWindow(eraseButton);
 }
 
-void MainWindow::eraseHold() { }
+void MainWindow::eraseHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_ERASE);
+    closeToolWindow();
+    showToolWindow(eraseButton,
+        new ColorToolWindow(eraseButton, this, QObject::tr("Eraser"), widthText, QString(), QString()));
+}
 
 void MainWindow::text()
 {
@@ -632,7 +686,12 @@ void MainWindow::text()
     closeForeignToolWindow(textButton);
 }
 
-void MainWindow::textHold() { }
+void MainWindow::textHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_TEXT);
+    closeToolWindow();
+    showToolWindow(textButton, new TextToolWindow(textButton, this));
+}
 
 void MainWindow::eraseAll()
 {
@@ -657,7 +716,12 @@ void MainWindow::fillBackground()
     closeForeignToolWindow(fillBackgroundButton);
 }
 
-void MainWindow::fillBackgroundHold() { }
+void MainWindow::fillBackgroundHold()
+{
+    closeToolWindow();
+    showToolWindow(fillBackgroundButton,
+        new FillBackgroundToolWindow(fillBackgroundButton, this, tr("Background Color"), fillColorText));
+}
 
 void MainWindow::mask()
 {
@@ -671,9 +735,17 @@ void MainWindow::mask()
     }
 }
 
-void MainWindow::maskHold() { }
+void MainWindow::maskHold()
+{
+    closeToolWindow();
+    showToolWindow(maskButton, new MaskToolWindow(maskButton, this));
+}
 
-void MainWindow::effectHold() { }
+void MainWindow::effectHold()
+{
+    closeToolWindow();
+    showToolWindow(effectButton, new EffectToolWindow(effectButton, this));
+}
 
 void MainWindow::zoomOutStart()
 {
@@ -882,7 +954,11 @@ void MainWindow::snapshot()
     }
 }
 
-void MainWindow::settings() { }
+void MainWindow::settings()
+{
+    closeToolWindow();
+    showToolWindow(settingsButton, new SettingsToolWindow(settingsButton, this));
+}
 
 void MainWindow::print()
 {
@@ -917,7 +993,11 @@ void MainWindow::print()
     painter.end();
 }
 
-void MainWindow::About() { }
+void MainWindow::About()
+{
+    closeToolWindow();
+    showToolWindow(aboutButton, new AboutToolWindow(aboutButton, this, aboutBackground.copy()));
+}
 
 void MainWindow::filmOpenFile()
 {

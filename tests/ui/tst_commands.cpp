@@ -5,6 +5,9 @@
 #include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
 #include "sources/FilmSource.h"
+#include "tools/ColorToolWindow.h"
+#include "tools/MaskToolWindow.h"
+#include "tools/ToolWindow.h"
 #include "ui/HorizontalSlider.h"
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
@@ -70,6 +73,7 @@ private slots:
     void buttonsPerMode();
     void toolStateSurvivesModeSwitch();
     void maskToggleAcrossCanvases();
+    void toolWindowRules();
     void zoomInLiveDrivesTheCamera();
     void zoomInPhotographStepsTheView();
     void snapshotButtonStates();
@@ -98,6 +102,15 @@ private:
     void openCamera();
     void check() { LiveSourceTestHook::check(*window->liveSource()); }
     bool shown(const char* name) const { return !child<QWidget>(name)->isHidden(); }
+    // The tool window on show; a deleted one is hidden first.
+    ToolWindow* popup() const
+    {
+        for (ToolWindow* tool : window->findChildren<ToolWindow*>()) {
+            if (tool->isVisible())
+                return tool;
+        }
+        return nullptr;
+    }
 
     QTemporaryDir home;
     QString recordFolder;
@@ -261,6 +274,39 @@ void tst_Commands::maskToggleAcrossCanvases()
     QCOMPARE(mask->imageName(), QStringLiteral("ICON_MASK_RECTANGLE"));
 }
 
+void tst_Commands::toolWindowRules()
+{
+    auto* line = child("ICON_LINE");
+    QTest::mousePress(line, Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<ColorToolWindow*>(popup()));
+    QTest::mouseRelease(line, Qt::LeftButton); // the click after the hold keeps it
+    QCOMPARE(canvas()->mouseMode, ImageCanvas::MOUSE_LINE);
+    ToolWindow* lineWindow = popup();
+    QVERIFY(lineWindow);
+    child("ICON_RETANGLE")->click(); // close foreign
+    QVERIFY(!popup());
+    QCOMPARE(canvas()->mouseMode, ImageCanvas::MOUSE_RECTANGLE);
+
+    // Hand, clip and the other commands close any tool window; a hold replaces it.
+    child("filmButton")->click();
+    for (const char* command : { "ICON_HAND", "ICON_COPY", "ICON_ROTATE", "ICON_CAPTURE" }) {
+        QMetaObject::invokeMethod(child("ICON_MASK_CIRCLE"), "hold");
+        QVERIFY(qobject_cast<MaskToolWindow*>(popup()));
+        QMetaObject::invokeMethod(child("ICON_RETANGLE"), "hold");
+        QVERIFY(qobject_cast<ColorToolWindow*>(popup()));
+        child(command)->click();
+        QVERIFY2(!popup(), command);
+    }
+
+    // A mode switch closes it before the tool windows hear of the new mode.
+    QMetaObject::invokeMethod(child("ICON_LINE"), "hold");
+    QVERIFY(popup());
+    bool openAtChange = true;
+    connect(window.get(), &MainWindow::modeChanged, this, [&] { openAtChange = popup() != nullptr; });
+    child("photographButton")->click();
+    QVERIFY(!openAtChange);
+}
+
 void tst_Commands::zoomInLiveDrivesTheCamera()
 {
     openCamera();
@@ -336,7 +382,8 @@ void tst_Commands::missingFoldersShowTheFolderMessage()
     child("ICON_CAPTURE")->click();
     QCOMPARE(canvas()->snapshotPath, QString());
     child("ICON_RECORDING")->click();
-    QCOMPARE(dialogs.errors, (QStringList { "Please select a folder first.", "Please select a folder first." }));
+    QCOMPARE(
+        dialogs.errors, (QStringList { "Please select a folder first.", "Please select a folder first." }));
     QVERIFY(!child("ICON_RECORDING")->isChecked());
     QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
 }
