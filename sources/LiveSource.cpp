@@ -1,0 +1,201 @@
+#include "sources/LiveSource.h"
+
+#include "sources/linux/LiveSourcePrivate.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr int existencePeriodMs = 500;
+constexpr qint64 settleMs = 2001;
+constexpr int closerWaitMs = 3000;
+
+} // namespace
+
+LiveSource::LiveSource(ICaptureCB* sink, QSize resolution, QSize recordingResolution, QObject* parent)
+    : LiveSourceBase(parent)
+    , d(std::make_unique<LiveSourcePrivate>(this, sink))
+    , m_sink(sink)
+    , m_resolution(resolution)
+    , m_recordingResolution(recordingResolution)
+{
+    checkExistance();
+    connect(&m_existenceTimer, &QTimer::timeout, this, &LiveSource::checkExistance);
+    m_existenceTimer.start(existencePeriodMs);
+}
+
+LiveSource::~LiveSource()
+{
+    m_existenceTimer.stop();
+    if (m_running)
+        tearDownCaptureGraph();
+    if (!d->waitForCloser(closerWaitMs))
+        (void)d.release(); // a vanished camera that never let go: leave its closer and libuvc alone
+}
+
+bool LiveSource::running() const
+{
+    return m_running;
+}
+
+void LiveSource::ksPropSet(unsigned long selector, void* data, unsigned long length)
+{
+    if (m_running)
+        d->setControl(selector, data, length);
+}
+
+void LiveSource::ksPropGet(unsigned long selector, void* data, unsigned long length)
+{
+    if (m_running)
+        d->getControl(selector, data, length);
+}
+
+void LiveSource::startRecord(const QString& path)
+{
+    if (cameraLost())
+        return;
+    tearDownCaptureGraph();
+    m_recordPath = path;
+    createCaptureGraph(true);
+}
+
+void LiveSource::stopRecord()
+{
+    if (cameraLost())
+        return;
+    tearDownCaptureGraph();
+    createCaptureGraph(false);
+}
+
+bool LiveSource::isRecording() const
+{
+    return d->isRecording();
+}
+
+void LiveSource::setResolution(QSize size)
+{
+    if (size == m_resolution)
+        return;
+    const bool wasRecording = !cameraLost() && d->isRecording();
+    if (m_running)
+        tearDownCaptureGraph();
+    m_resolution = size;
+    createCaptureGraph(false);
+    if (wasRecording)
+        emit recordingStopped();
+}
+
+void LiveSource::setRecordingResolution(QSize size)
+{
+    m_recordingResolution = size;
+}
+
+// The camera keeps streaming into the live canvas while another mode is shown.
+void LiveSource::pauseCapture() { }
+
+void LiveSource::resumeCapture() { }
+
+void LiveSource::checkExistance()
+{
+    if (m_closing) {
+        if (!d->finishCloser())
+            return;
+        m_closing = false;
+        if (m_closingRecording)
+            emit recordingStopped();
+    }
+    if (m_running) {
+        if (d->cameraVanished())
+            loseCamera();
+        return;
+    }
+    if (!d->findCamera()) {
+        m_seenSince = -1;
+        return;
+    }
+    qDebug("DEVICE FOUND");
+    const qint64 now = d->clock();
+    if (m_seenSince < 0) {
+        m_seenSince = now;
+        return;
+    }
+    if (now - m_seenSince < settleMs)
+        return;
+    if (!d->openCamera()) {
+        qDebug("uvc_open() failed.");
+        return;
+    }
+    m_running = true;
+    initUVCControl();
+    createCaptureGraph(false);
+}
+
+// Commands on a camera that a transfer found gone go through the closer instead of libuvc.
+bool LiveSource::cameraLost()
+{
+    if (m_running && d->knownGone())
+        loseCamera();
+    return !m_running;
+}
+
+void LiveSource::loseCamera()
+{
+    qDebug("DEVICE LOST");
+    m_running = false;
+    m_seenSince = -1;
+    m_closing = true;
+    m_closingRecording = d->isRecording();
+    d->closeVanishedCamera();
+}
+
+void LiveSource::initUVCControl()
+{
+    d->initUVCControl();
+}
+
+void LiveSource::createCaptureGraph(bool record)
+{
+    if (!m_running)
+        return;
+    d->setRecording(record);
+    const QSize size = record ? m_recordingResolution : m_resolution;
+    if (!d->startStream(size)) {
+        if (record) {
+            d->setRecording(false);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    emit recordingFailed(tr("The camera cannot stream at the recording resolution."));
+                    emit recordingStopped();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (record)
+        d->startRecorder(m_recordPath, size, ++m_recordingSerial);
+}
+
+void LiveSource::tearDownCaptureGraph()
+{
+    d->stopStream();
+    if (d->isRecording()) {
+        d->stopRecorder();
+        d->releaseRecorder();
+    }
+}
+
+void LiveSource::writerFailed(int recording, const QString& reason)
+{
+    qDebug().noquote() << "Recording failed:" << reason;
+    emit recordingFailed(reason);
+    if (!m_running || !d->isRecording() || d->recordingSerial() != recording)
+        return;
+    tearDownCaptureGraph();
+    createCaptureGraph(false);
+    emit recordingStopped();
+}
+
+// Compiled here rather than in the library's shared moc unit, so that programs which use only
+// LiveSourceBase do not pull the live source, and with it libuvc, in.
+#include "moc_LiveSource.cpp"

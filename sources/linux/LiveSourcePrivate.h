@@ -1,0 +1,96 @@
+#pragma once
+
+#include <libuvc/libuvc.h>
+
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class ICaptureCB;
+class LiveSource;
+class Microphone;
+class MovieWriter;
+
+// The libuvc, microphone and movie-writer side of LiveSource. Frames arrive on libuvc's stream
+// thread, sound on the microphone's "LiveQueue" thread; everything else runs on the GUI thread.
+class LiveSourcePrivate
+{
+public:
+    LiveSourcePrivate(LiveSource* owner, ICaptureCB* sink);
+    ~LiveSourcePrivate();
+
+    // Looks for the camera on the bus, keeping the device found for openCamera().
+    bool findCamera();
+    bool openCamera();
+    void initUVCControl();
+    // True once frames have stopped since the last call and the open camera has left the bus.
+    bool cameraVanished();
+    // A control transfer found the camera gone.
+    bool knownGone() const { return deviceGone.load(); }
+    // Tears the graph down and closes the camera on a thread of its own, since calls on a vanished
+    // device may block; finishCloser() tells when that is done.
+    void closeVanishedCamera();
+    bool finishCloser();
+    // False when the closer still hangs after timeoutMs; it is then left to itself.
+    bool waitForCloser(int timeoutMs);
+
+    int setControl(unsigned long selector, void* data, unsigned long length);
+    int getControl(unsigned long selector, void* data, unsigned long length);
+
+    // Negotiates MJPEG at 30 frames a second and starts the stream; false when it cannot.
+    bool startStream(QSize size);
+    void stopStream();
+    // recording is set before the stream starts and cleared only after it has stopped, so the
+    // stream thread may read it without the mutex.
+    void setRecording(bool on);
+    bool isRecording();
+    void startRecorder(const QString& path, QSize size, int serial);
+    // Stops the microphone and finishes the movie; release() drops the objects on the GUI thread.
+    void stopRecorder();
+    void releaseRecorder();
+    int recordingSerial() const { return serial; }
+
+    void uvc_callback(uvc_frame_t* frame);
+    void captureCallback(const qint16* samples, int frameCount, qint64 ptsUs);
+
+    // Monotonic milliseconds for the settle time; tests drive their own.
+    std::function<qint64()> clock;
+    // Tests hold the microphone's buffers back to choose when the first one arrives.
+    std::atomic<bool> audioHeld { false };
+
+private:
+    bool startWriterAt(qint64 ptsUs);
+
+    LiveSource* owner;
+    ICaptureCB* sink;
+    std::unique_ptr<Microphone> microphone;
+    std::unique_ptr<MovieWriter> writer;
+    // Guards writer, recording, the clock offset and the session start. A std::mutex rather than
+    // QMutex, whose contended path ThreadSanitizer cannot see into.
+    std::mutex mutex;
+    bool recording = false;
+    bool offsetValid = false;
+    qint64 clockOffsetUs = 0;
+    qint64 sessionStartUs = 0;
+    int serial = 0;
+
+    uvc_context_t* context = nullptr;
+    uvc_device_t* camera = nullptr;
+    uvc_device_handle_t* handle = nullptr;
+    uvc_frame_t* rgbFrame = nullptr;
+    int unitId = -1; // -1: the camera has no extension unit of the image chip
+    uint8_t bus = 0;
+    uint8_t address = 0;
+    bool streaming = false;
+
+    std::atomic<bool> deviceGone { false };
+    std::atomic<quint64> framesSeen { 0 };
+    quint64 framesAtLastCheck = 0;
+    std::thread closer;
+    std::atomic<bool> closerDone { false };
+};

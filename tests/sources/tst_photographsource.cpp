@@ -1,0 +1,316 @@
+#include "sources/PhotographSource.h"
+#include "tests/fakes/RecordingSink.h"
+#include "tests/fakes/TestPictures.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class PhotographSourceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void listsPicturesByNameIgnoringCaseOfExtensions();
+    void rejectedOpenLeavesEverythingAsItWas_data();
+    void rejectedOpenLeavesEverythingAsItWas();
+    void selectionOutsideTheListDoesNothing();
+    void steppingStopsAtBothEnds();
+    void slideShowWrapsAndKeepsItsPaceUntilPlay();
+    void resumeRereadsTheFolderAtTheChosenFile();
+    void resumeKeepsTheListWhenTheFolderCannotBeReread_data();
+    void resumeKeepsTheListWhenTheFolderCannotBeReread();
+    void largePhotographsAreReducedToFit_data();
+    void largePhotographsAreReducedToFit();
+    void reductionIsSmooth();
+    void brokenFilesBecomeEmptyPictures();
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+    void writePictures(const QStringList& names);
+    QTimer* slideTimer() const { return source->findChild<QTimer*>(QStringLiteral("slideTimer")); }
+
+    QTemporaryDir* dir = nullptr;
+    RecordingSink* sink = nullptr;
+    PhotographSource* source = nullptr;
+};
+
+void PhotographSourceTest::init()
+{
+    dir = new QTemporaryDir;
+    sink = new RecordingSink;
+    source = new PhotographSource(sink, nullptr);
+}
+
+void PhotographSourceTest::cleanup()
+{
+    delete source;
+    delete sink;
+    delete dir;
+}
+
+void PhotographSourceTest::writePictures(const QStringList& names)
+{
+    for (const QString& name : names) {
+        // Qt writes no GIF; the listing does not look inside the files.
+        QByteArray format = QFileInfo(name).suffix().toUpper().toLatin1();
+        if (format == "JPG")
+            format = "JPEG";
+        else if (format == "GIF")
+            format = "PNG";
+        QVERIFY(TestPictures::writeImage(path(name), QSize(8, 6), format.constData()));
+    }
+}
+
+void PhotographSourceTest::listsPicturesByNameIgnoringCaseOfExtensions()
+{
+    writePictures({ QStringLiteral("b.PNG"), QStringLiteral("a.jpg"), QStringLiteral("C.gif"),
+        QStringLiteral(".hidden.png"), QStringLiteral("e.jpeg"), QStringLiteral("d.BMP") });
+    QVERIFY(TestPictures::write(path(QStringLiteral("c.txt")), "text"));
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder.jpg")));
+
+    QSignalSpy changed(source, &PhotographSource::photographChanged);
+    QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("b.PNG")));
+    const QStringList expected { QStringLiteral("C.gif"), QStringLiteral("a.jpg"), QStringLiteral("b.PNG"),
+        QStringLiteral("d.BMP"), QStringLiteral("e.jpeg") };
+    QStringList paths;
+    for (const QString& name : expected)
+        paths.append(path(name));
+    QCOMPARE(source->fileNameList(), paths);
+    QCOMPARE(source->photographCount(), 5);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 2);
+    QCOMPARE(sink->images.size(), 1);
+    QCOMPARE(sink->images.at(0).size(), QSize(8, 6));
+}
+
+void PhotographSourceTest::rejectedOpenLeavesEverythingAsItWas_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("cancelled dialog") << "second"
+                                      << "";
+    QTest::newRow("not a picture") << "second"
+                                   << "c.txt";
+    QTest::newRow("not in the folder") << "second"
+                                       << "z.jpg";
+    QTest::newRow("case differs") << "second"
+                                  << "X.JPG";
+    QTest::newRow("empty folder") << "empty"
+                                  << "x.jpg";
+    QTest::newRow("no such folder") << "missing"
+                                    << "x.jpg";
+}
+
+void PhotographSourceTest::rejectedOpenLeavesEverythingAsItWas()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    writePictures({ QStringLiteral("a.png"), QStringLiteral("b.png") });
+    QDir root(dir->path());
+    QVERIFY(root.mkdir(QStringLiteral("second")) && root.mkdir(QStringLiteral("empty")));
+    QVERIFY(TestPictures::writeImage(path(QStringLiteral("second/x.jpg")), QSize(4, 4), "JPEG"));
+    QVERIFY(TestPictures::write(path(QStringLiteral("second/c.txt")), "text"));
+    QVERIFY(source->setDirectory(root, QStringLiteral("b.png")));
+    const QStringList before = source->fileNameList();
+
+    QSignalSpy changed(source, &PhotographSource::photographChanged);
+    QSignalSpy opened(source, &PhotographSource::folderOpened);
+    QVERIFY(!source->setDirectory(QDir(path(folder)), name));
+    QCOMPARE(source->fileNameList(), before);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(opened.size(), 0);
+    QCOMPARE(sink->images.size(), 1);
+    source->previous();
+    QCOMPARE(changed.takeFirst().at(0).toInt(), 0);
+}
+
+void PhotographSourceTest::selectionOutsideTheListDoesNothing()
+{
+    QSignalSpy changed(source, &PhotographSource::photographChanged);
+    source->next();
+    source->previous();
+    writePictures({ QStringLiteral("a.png"), QStringLiteral("b.png") });
+    QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("a.png")));
+    changed.clear();
+    source->selectPhotograph(-1);
+    source->selectPhotograph(2);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(sink->images.size(), 1);
+}
+
+void PhotographSourceTest::steppingStopsAtBothEnds()
+{
+    writePictures({ QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png") });
+    QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("b.png")));
+    QSignalSpy changed(source, &PhotographSource::photographChanged);
+    QSignalSpy done(source, &PhotographSource::playDone);
+    source->play();
+    source->next();
+    QVERIFY(!slideTimer()->isActive());
+    source->next();
+    source->play();
+    source->previous();
+    source->previous();
+    source->previous();
+    QList<int> ids;
+    for (const QList<QVariant>& call : changed)
+        ids.append(call.at(0).toInt());
+    QCOMPARE(ids, (QList<int> { 2, 2, 1, 0, 0 }));
+    QVERIFY(!slideTimer()->isActive());
+    QCOMPARE(done.size(), 0);
+}
+
+void PhotographSourceTest::slideShowWrapsAndKeepsItsPaceUntilPlay()
+{
+    writePictures({ QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png") });
+    QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("b.png")));
+    QSignalSpy changed(source, &PhotographSource::photographChanged);
+    QSignalSpy done(source, &PhotographSource::playDone);
+    QTimer* timer = slideTimer();
+    QVERIFY(timer);
+    source->setPlayInterval(2000);
+    source->play();
+    QVERIFY(timer->isActive());
+    QVERIFY(!timer->isSingleShot());
+    QCOMPARE(timer->interval(), 2000);
+
+    source->setPlayInterval(5000);
+    QCOMPARE(timer->interval(), 2000);
+    QMetaObject::invokeMethod(timer, "timeout");
+    QMetaObject::invokeMethod(timer, "timeout");
+    QMetaObject::invokeMethod(timer, "timeout");
+    source->play();
+    QCOMPARE(timer->interval(), 5000);
+
+    QList<int> ids;
+    for (const QList<QVariant>& call : changed)
+        ids.append(call.at(0).toInt());
+    QCOMPARE(ids, (QList<int> { 2, 0, 1 }));
+    source->stop();
+    QVERIFY(!timer->isActive());
+    QCOMPARE(done.size(), 1);
+}
+
+void PhotographSourceTest::resumeRereadsTheFolderAtTheChosenFile()
+{
+    writePictures({ QStringLiteral("b.png"), QStringLiteral("c.png") });
+    QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("b.png")));
+    source->next();
+    source->play();
+    source->pauseCapture();
+    QVERIFY(!sink->refreshing);
+    QVERIFY(slideTimer()->isActive());
+
+    writePictures({ QStringLiteral("a.png") });
+    QSignalSpy changed(source, &PhotographSource::photographChanged);
+    source->resumeCapture();
+    QVERIFY(sink->refreshing);
+    QCOMPARE(source->photographCount(), 3);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 1);
+    QVERIFY(!slideTimer()->isActive());
+}
+
+void PhotographSourceTest::resumeKeepsTheListWhenTheFolderCannotBeReread_data()
+{
+    QTest::addColumn<QString>("removed");
+    QTest::newRow("chosen file deleted") << "b.png";
+    QTest::newRow("folder emptied") << "*";
+    QTest::newRow("folder gone") << "";
+}
+
+void PhotographSourceTest::resumeKeepsTheListWhenTheFolderCannotBeReread()
+{
+    QFETCH(QString, removed);
+    QDir root(dir->path());
+    QVERIFY(root.mkdir(QStringLiteral("photos")));
+    QDir photos(path(QStringLiteral("photos")));
+    for (const char* name : { "a.png", "b.png", "c.png" })
+        QVERIFY(TestPictures::writeImage(photos.filePath(QString::fromLatin1(name)), QSize(4, 4), "PNG"));
+    QVERIFY(source->setDirectory(photos, QStringLiteral("b.png")));
+    const QStringList before = source->fileNameList();
+    source->play();
+
+    if (removed.isEmpty())
+        QVERIFY(photos.removeRecursively());
+    else if (removed == QLatin1String("*"))
+        for (const QString& file : photos.entryList(QDir::Files))
+            QVERIFY(photos.remove(file));
+    else
+        QVERIFY(photos.remove(removed));
+    QSignalSpy changed(source, &PhotographSource::photographChanged);
+    source->resumeCapture();
+    QVERIFY(sink->refreshing);
+    QCOMPARE(source->fileNameList(), before);
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(slideTimer()->isActive());
+    QMetaObject::invokeMethod(slideTimer(), "timeout");
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 2);
+}
+
+void PhotographSourceTest::largePhotographsAreReducedToFit_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("4000x3000 jpeg") << QSize(4000, 3000) << QByteArray("JPEG") << QSize(2880, 2160);
+    QTest::newRow("5000x1000 png") << QSize(5000, 1000) << QByteArray("PNG") << QSize(3840, 768);
+    QTest::newRow("1000x2400 bmp") << QSize(1000, 2400) << QByteArray("BMP") << QSize(900, 2160);
+    QTest::newRow("3840x2160 jpeg") << QSize(3840, 2160) << QByteArray("JPEG") << QSize(3840, 2160);
+    QTest::newRow("1024x768 png") << QSize(1024, 768) << QByteArray("PNG") << QSize(1024, 768);
+}
+
+void PhotographSourceTest::largePhotographsAreReducedToFit()
+{
+    QFETCH(QSize, stored);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, shown);
+    const QString name
+        = QStringLiteral("photo.") + QString::fromLatin1(format).toLower().replace("jpeg", "jpg");
+    QVERIFY(TestPictures::writeImage(path(name), stored, format.constData()));
+    QVERIFY(source->setDirectory(QDir(dir->path()), name));
+    QCOMPARE(sink->images.size(), 1);
+    QCOMPARE(sink->images.at(0).size(), shown);
+}
+
+void PhotographSourceTest::reductionIsSmooth()
+{
+    // One-pixel black and white stripes halve into grey when reduced smoothly.
+    QImage stripes(7680, 100, QImage::Format_Grayscale8);
+    for (int y = 0; y < stripes.height(); ++y) {
+        uchar* line = stripes.scanLine(y);
+        for (int x = 0; x < stripes.width(); ++x)
+            line[x] = x % 2 ? 255 : 0;
+    }
+    QVERIFY(stripes.save(path(QStringLiteral("stripes.png"))));
+    QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("stripes.png")));
+    const QImage shown = sink->images.at(0);
+    QCOMPARE(shown.size(), QSize(3840, 50));
+    const int grey = qGray(shown.pixel(1000, 25));
+    QVERIFY2(grey > 100 && grey < 155, qPrintable(QString::number(grey)));
+}
+
+void PhotographSourceTest::brokenFilesBecomeEmptyPictures()
+{
+    QVERIFY(TestPictures::writeBadFiles(QDir(dir->path())));
+    QVERIFY(TestPictures::writeImage(path(QStringLiteral("png-named.gif")), QSize(5, 3), "PNG"));
+    QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("empty.jpg")));
+    QCOMPARE(source->photographCount(), 6);
+    QSignalSpy changed(source, &PhotographSource::photographChanged);
+    for (int i = 1; i < 6; ++i)
+        source->next();
+    QCOMPARE(changed.size(), 5);
+    const QStringList names = source->fileNameList();
+    for (int i = 0; i < names.size(); ++i) {
+        const bool real = names.at(i).endsWith(QLatin1String("png-named.gif"));
+        QVERIFY2(sink->images.at(i).isNull() != real, qPrintable(names.at(i)));
+    }
+}
+
+QTEST_GUILESS_MAIN(PhotographSourceTest)
+#include "tst_photographsource.moc"

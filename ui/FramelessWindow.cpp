@@ -1,0 +1,50 @@
+#include "ui/FramelessWindow.h"
+
+#include <QMouseEvent>
+#include <QPalette>
+
+FramelessWindow::FramelessWindow(QImage background, bool frameless, QWidget* parent)
+    : QWidget(parent)
+{
+    if (frameless)
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setBackgroundImage(background);
+}
+
+void FramelessWindow::setBackgroundImage(QImage image)
+{
+    setMinimumSize(image.size());
+    resize(image.size());
+    QPalette skin = palette();
+    skin.setBrush(QPalette::All, backgroundRole(), QBrush(image));
+    setPalette(skin);
+}
+
+void FramelessWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (isMaximized() || isMinimized())
+        return;
+    if (qRound(event->localPos().y()) < 26 && event->button() == Qt::LeftButton) {
+        dragOffset = event->globalPos() - frameGeometry().topLeft();
+        dragging = true;
+        event->accept();
+    }
+}
+
+void FramelessWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (isMaximized() || isMinimized())
+        return;
+    if (dragging && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPos() - dragOffset);
+        event->accept();
+    }
+}
+
+void FramelessWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        dragging = false;
+        event->accept();
+    }
+}

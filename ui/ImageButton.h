@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+
+// A push button drawn from the three state images of one skin name, with optional centred text.
+// Holding the left button down for 500 ms emits hold() while the button is still down.
+class ImageButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    ImageButton(QString name, QWidget* parent, int x, int y);
+    ImageButton(QString name, QString toolTip, QWidget* parent, int x, int y);
+
+    void setImage(QString name);
+    QString imageName() const { return name; }
+    void setTextColor(const QColor& colour);
+
+signals:
+    void hold();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool hovered = false;
+    QColor textColor;
+    QImage normalImage;
+    QImage overImage;
+    QImage clickImage;
+    QTimer holdTimer;
+    QString name;
+};
