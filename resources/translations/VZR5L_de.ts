@@ -167,7 +167,7 @@
     <name>OSDProcessor</name>
     <message>
         <source>Best fit</source>
-        <translation>Passend</translation>
+        <translation>Ganz</translation>
     </message>
 </context>
 </TS>

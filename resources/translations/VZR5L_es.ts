@@ -167,7 +167,7 @@
     <name>OSDProcessor</name>
     <message>
         <source>Best fit</source>
-        <translation>Ajustar</translation>
+        <translation>Ajuste</translation>
     </message>
 </context>
 </TS>

@@ -167,7 +167,7 @@
     <name>OSDProcessor</name>
     <message>
         <source>Best fit</source>
-        <translation>Вписать</translation>
+        <translation>Весь</translation>
     </message>
 </context>
 </TS>
