@@ -4,6 +4,13 @@
 #include "canvas/OSDProcessor.h"
 #include "sources/FilmSource.h"
 #include "sources/PhotographSource.h"
+#include "tools/AboutToolWindow.h"
+#include "tools/ColorToolWindow.h"
+#include "tools/EffectToolWindow.h"
+#include "tools/FillBackgroundToolWindow.h"
+#include "tools/MaskToolWindow.h"
+#include "tools/SettingsToolWindow.h"
+#include "tools/TextToolWindow.h"
 #include "ui/HorizontalSlider.h"
 #include "ui/ImageButton.h"
 #include "ui/ImageWidget.h"
@@ -12,10 +19,25 @@
 #include "ui/ThumbnailWidget.h"
 
 #include <QButtonGroup>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QPainter>
 #include <QPalette>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QStackedWidget>
+#include <QTransform>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
 
 // The window's meta-object code in this object file rather than the library's shared one, so
 // that a program linking only the widget kit pulls in no sources and no camera library.
@@ -279,6 +301,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     expanded = false;
     expand();
+    connectCommands();
 }
 
 // The sources go first, so that no frame reaches a canvas being destroyed.
@@ -401,60 +424,695 @@ void MainWindow::expand()
 
 // Commands
 
-void MainWindow::switchMode() { }
-void MainWindow::line() { }
-void MainWindow::lineHold() { }
-void MainWindow::rectangle() { }
-void MainWindow::rectangleHold() { }
-void MainWindow::freehand() { }
-void MainWindow::freehandHold() { }
-void MainWindow::circle() { }
-void MainWindow::circleHold() { }
-void MainWindow::arrow() { }
-void MainWindow::arrowHold() { }
-void MainWindow::triangle() { }
-void MainWindow::triangleHold() { }
-void MainWindow::erase() { }
-void MainWindow::eraseHold() { }
-void MainWindow::text() { }
-void MainWindow::textHold() { }
-void MainWindow::eraseAll() { }
-void MainWindow::clip() { }
-void MainWindow::hand() { }
-void MainWindow::fillBackground() { }
-void MainWindow::fillBackgroundHold() { }
-void MainWindow::mask() { }
-void MainWindow::maskHold() { }
-void MainWindow::effectHold() { }
-void MainWindow::zoomOutStart() { }
-void MainWindow::zoomOutStop() { }
-void MainWindow::zoomInStart() { }
-void MainWindow::zoomInStop() { }
-void MainWindow::zoomReset() { }
-void MainWindow::autoFocus() { }
-void MainWindow::brightnessDown() { }
-void MainWindow::brightnessUp() { }
-void MainWindow::rotate() { }
-void MainWindow::freeze() { }
-void MainWindow::record() { }
-void MainWindow::snapshot() { }
-void MainWindow::settings() { }
-void MainWindow::print() { }
-void MainWindow::About() { }
-void MainWindow::filmOpenFile() { }
-void MainWindow::filmPlay() { }
-void MainWindow::filmPause() { }
-void MainWindow::filmStop() { }
-void MainWindow::filmBackward() { }
-void MainWindow::filmForward() { }
-void MainWindow::filmVolume() { }
-void MainWindow::filmTick() { }
-void MainWindow::photographOpenDirectory() { }
-void MainWindow::photographPrevious() { }
-void MainWindow::photographPlay() { }
-void MainWindow::photographPlayDone() { }
-void MainWindow::photographNext() { }
-void MainWindow::photographPreview() { }
-void MainWindow::photographPlayInterval() { }
-void MainWindow::photographPlayIntervalChanged(int) { }
-void MainWindow::photographIdChange(int) { }
+namespace {
+
+// Seconds between slides, by the interval slider's position.
+constexpr int PHOTOGRAPH_PLAY_INTERVALS[] = { 1, 2, 5, 10, 15, 30 };
+
+QString maskIconName(ImageCanvas::MaskMode mode)
+{
+    switch (mode) {
+    case ImageCanvas::MASK_RECTANGLE:
+        return QStringLiteral("ICON_MASK_RECTANGLE");
+    case ImageCanvas::MASK_LEFT:
+        return QStringLiteral("ICON_MASK_LEFT");
+    case ImageCanvas::MASK_TOP:
+        return QStringLiteral("ICON_MASK_TOP");
+    default:
+        return QStringLiteral("ICON_MASK_CIRCLE");
+    }
+}
+
+QString effectIconName(ImageCanvas::EffectMode mode)
+{
+    switch (mode) {
+    case ImageCanvas::EFFECT_BW:
+        return QStringLiteral("ICON_EFFECT_BW");
+    case ImageCanvas::EFFECT_NEGATIVE:
+        return QStringLiteral("ICON_EFFECT_NEGATIVE");
+    case ImageCanvas::EFFECT_MOSAIC:
+        return QStringLiteral("ICON_EFFECT_MOSAIC");
+    default:
+        return QStringLiteral("ICON_EFFECT_COLOR");
+    }
+}
+
+} // namespace
+
+void MainWindow::connectCommands()
+{
+    showError = [this](const QString& text) { QMessageBox::critical(this, tr("Error"), text); };
+    chooseFile = [this](const QString& folder, const QString& filter) {
+        return QFileDialog::getOpenFileName(this, QString(), folder, filter);
+    };
+    hasPrinters = [] { return !QPrinterInfo::availablePrinters().isEmpty(); };
+    runPrintDialog = [this](QPrinter* printer) {
+        QPrintDialog dialog(printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    recordNow = [] { return QDateTime::currentDateTime(); };
+    connect(m_liveSource, &LiveSource::recordingFailed, this, &MainWindow::recordingFailed);
+    connect(m_liveSource, &LiveSource::recordingStopped, this, &MainWindow::recordingEnded);
+}
+
+void MainWindow::closeForeignToolWindow(ImageButton* button)
+{
+    if (toolWindow && toolWindowButton != button)
+        closeToolWindow();
+}
+
+void MainWindow::showToolWindow(ImageButton* button, QWidget* window)
+{
+    toolWindow = window;
+    toolWindowButton = button;
+    window->show();
+}
+
+void MainWindow::switchMode()
+{
+    const QList<ImageButton*> buttons { liveButton, filmButton, photographButton, drawingBoardButton };
+    const QList<ImageCanvas*> canvases { liveCanvas, filmCanvas, photographCanvas, drawingBoardCanvas };
+    int newMode = -1;
+    for (int i = 0; i < buttons.size() && newMode < 0; ++i) {
+        if (buttons[i]->isChecked())
+            newMode = i;
+    }
+    if (newMode < 0)
+        return;
+    m_currentCanvas = canvases[newMode];
+    canvasStack->setCurrentWidget(m_currentCanvas);
+    if (newMode == mode)
+        return;
+
+    switch (mode) {
+    case 0:
+        m_liveSource->pauseCapture();
+        liveRecordBar->hide();
+        break;
+    case 1:
+        filmControlBar->hide();
+        filmVolumeButton->setChecked(false);
+        filmVolumeSlider->hide();
+        filmPositionSlider->hide();
+        filmSource->pauseCapture();
+        break;
+    case 2:
+        photographControlBar->hide();
+        photographIntervalButton->setChecked(false);
+        photographThumbnailButton->setChecked(false);
+        intervalSlider->hide();
+        intervalScaleLabel->hide();
+        thumbnailStrip->hide();
+        photographScrollSlider->hide();
+        photographCounterLabel->hide();
+        photographSource->pauseCapture();
+        break;
+    default:
+        drawingBoardCanvas->stopAutoRefresh();
+        break;
+    }
+
+    switch (newMode) {
+    case 0:
+        liveRecordBar->show();
+        liveRecordBar->raise();
+        m_liveSource->resumeCapture();
+        break;
+    case 1:
+        filmControlBar->show();
+        filmControlBar->raise();
+        filmPositionSlider->show();
+        filmSource->resumeCapture();
+        break;
+    case 2:
+        photographControlBar->show();
+        photographControlBar->raise();
+        photographCounterLabel->show();
+        photographSource->resumeCapture();
+        break;
+    default:
+        drawingBoardCanvas->startAutoRefresh();
+        break;
+    }
+    mode = newMode;
+
+    const bool live = mode == 0;
+    handButton->setEnabled(!live);
+    fillBackgroundButton->setEnabled(mode == 3);
+    for (ImageButton* button : { autoFocusButton, brightnessDownButton, brightnessUpButton, freezeButton,
+             recordButton, settingsButton })
+        button->setEnabled(live);
+
+    ImageCanvas* canvas = m_currentCanvas;
+    ImageButton* const toolButtons[] = { handButton, freehandButton, lineButton, arrowButton, rectangleButton,
+        circleButton, triangleButton, eraseButton, clipButton, textButton };
+    toolButtons[canvas->mouseMode]->setChecked(true);
+    maskButton->setChecked(canvas->maskMode != ImageCanvas::MASK_NONE);
+    maskButton->setImage(maskIconName(canvas->maskMode));
+    effectButton->setImage(effectIconName(canvas->effectMode));
+    freezeButton->setChecked(canvas->frozen);
+
+    closeToolWindow();
+    panel->finishAdjusting();
+    emit modeChanged();
+}
+
+void MainWindow::line()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_LINE);
+    closeForeignToolWindow(lineButton);
+}
+
+void MainWindow::lineHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_LINE);
+    closeToolWindow();
+    showToolWindow(lineButton,
+        new ColorToolWindow(lineButton, this, QObject::tr("Line"), lineWidthText, lineColorText, QString()));
+}
+
+void MainWindow::rectangle()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_RECTANGLE);
+    closeForeignToolWindow(rectangleButton);
+}
+
+void MainWindow::rectangleHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_RECTANGLE);
+    closeToolWindow();
+    showToolWindow(rectangleButton,
+        new ColorToolWindow(
+            rectangleButton, this, QObject::tr("Rectangle"), lineWidthText, lineColorText, fillColorText));
+}
+
+void MainWindow::freehand()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_FREEHAND);
+    closeForeignToolWindow(freehandButton);
+}
+
+void MainWindow::freehandHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_FREEHAND);
+    closeToolWindow();
+    showToolWindow(freehandButton,
+        new ColorToolWindow(
+            freehandButton, this, QObject::tr("Freehand"), lineWidthText, lineColorText, QString()));
+}
+
+void MainWindow::circle()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_CIRCLE);
+    closeForeignToolWindow(circleButton);
+}
+
+void MainWindow::circleHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_CIRCLE);
+    closeToolWindow();
+    showToolWindow(circleButton,
+        new ColorToolWindow(
+            circleButton, this, QObject::tr("Circle"), lineWidthText, lineColorText, fillColorText));
+}
+
+void MainWindow::arrow()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_ARROW);
+    closeForeignToolWindow(arrowButton);
+}
+
+void MainWindow::arrowHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_ARROW);
+    closeToolWindow();
+    showToolWindow(arrowButton,
+        new ColorToolWindow(
+            arrowButton, this, QObject::tr("Arrow"), lineWidthText, lineColorText, fillColorText));
+}
+
+void MainWindow::triangle()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_TRIANGLE);
+    closeForeignToolWindow(triangleButton);
+}
+
+void MainWindow::triangleHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_TRIANGLE);
+    closeToolWindow();
+    showToolWindow(triangleButton,
+        new ColorToolWindow(
+            triangleButton, this, QObject::tr("Triangle"), lineWidthText, lineColorText, fillColorText));
+}
+
+void MainWindow::erase()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_ERASE);
+    closeForeignToolWindow(eraseButton);
+}
+
+void MainWindow::eraseHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_ERASE);
+    closeToolWindow();
+    showToolWindow(eraseButton,
+        new ColorToolWindow(eraseButton, this, QObject::tr("Eraser"), widthText, QString(), QString()));
+}
+
+void MainWindow::text()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_TEXT);
+    closeForeignToolWindow(textButton);
+}
+
+void MainWindow::textHold()
+{
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_TEXT);
+    closeToolWindow();
+    showToolWindow(textButton, new TextToolWindow(textButton, this));
+}
+
+void MainWindow::eraseAll()
+{
+    closeToolWindow();
+    m_currentCanvas->clearPainting();
+}
+
+void MainWindow::clip()
+{
+    closeToolWindow();
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_CLIP);
+}
+
+void MainWindow::hand()
+{
+    closeToolWindow();
+    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_HAND);
+}
+
+void MainWindow::fillBackground()
+{
+    closeForeignToolWindow(fillBackgroundButton);
+}
+
+void MainWindow::fillBackgroundHold()
+{
+    closeToolWindow();
+    showToolWindow(fillBackgroundButton,
+        new FillBackgroundToolWindow(fillBackgroundButton, this, tr("Background Color"), fillColorText));
+}
+
+void MainWindow::mask()
+{
+    closeForeignToolWindow(maskButton);
+    QMutexLocker locker(&m_currentCanvas->mutex);
+    if (maskButton->isChecked()) {
+        m_currentCanvas->maskMode = savedMaskMode;
+    } else {
+        savedMaskMode = m_currentCanvas->maskMode;
+        m_currentCanvas->maskMode = ImageCanvas::MASK_NONE;
+    }
+}
+
+void MainWindow::maskHold()
+{
+    closeToolWindow();
+    showToolWindow(maskButton, new MaskToolWindow(maskButton, this));
+}
+
+void MainWindow::effectHold()
+{
+    closeToolWindow();
+    showToolWindow(effectButton, new EffectToolWindow(effectButton, this));
+}
+
+void MainWindow::zoomOutStart()
+{
+    closeToolWindow();
+    if (m_currentCanvas == liveCanvas) {
+        m_liveSource->zoomOutStart();
+        osdFor(m_currentCanvas)->osdOpticalZoomOn();
+    } else {
+        m_currentCanvas->zoomOut();
+        osdFor(m_currentCanvas)->osdZoomOut();
+    }
+}
+
+void MainWindow::zoomOutStop()
+{
+    closeToolWindow();
+    if (m_currentCanvas != liveCanvas)
+        return;
+    m_liveSource->zoomOutStop();
+    osdFor(m_currentCanvas)->osdOpticalZoomOff();
+}
+
+void MainWindow::zoomInStart()
+{
+    closeToolWindow();
+    if (m_currentCanvas == liveCanvas) {
+        m_liveSource->zoomInStart();
+        osdFor(m_currentCanvas)->osdOpticalZoomOn();
+    } else {
+        m_currentCanvas->zoomIn();
+        osdFor(m_currentCanvas)->osdZoomIn();
+    }
+}
+
+void MainWindow::zoomInStop()
+{
+    closeToolWindow();
+    if (m_currentCanvas != liveCanvas)
+        return;
+    m_liveSource->zoomInStop();
+    osdFor(m_currentCanvas)->osdOpticalZoomOff();
+}
+
+void MainWindow::zoomReset()
+{
+    closeToolWindow();
+    if (m_currentCanvas == liveCanvas)
+        m_liveSource->zoomReset();
+    else
+        m_currentCanvas->zoomReset();
+    osdFor(m_currentCanvas)->osdZoomIn();
+}
+
+void MainWindow::autoFocus()
+{
+    closeToolWindow();
+    m_liveSource->autoFocus();
+    osdFor(m_currentCanvas)->osdAutoFocus();
+}
+
+void MainWindow::brightnessDown()
+{
+    closeToolWindow();
+    m_liveSource->brightnessDown();
+    osdFor(m_currentCanvas)->osdBrightness();
+}
+
+void MainWindow::brightnessUp()
+{
+    closeToolWindow();
+    m_liveSource->brightnessUp();
+    osdFor(m_currentCanvas)->osdBrightness();
+}
+
+void MainWindow::rotate()
+{
+    closeToolWindow();
+    m_currentCanvas->rotate();
+    osdFor(m_currentCanvas)->osdRotate();
+}
+
+void MainWindow::freeze()
+{
+    closeToolWindow();
+    {
+        QMutexLocker locker(&m_currentCanvas->mutex);
+        m_currentCanvas->frozen = freezeButton->isChecked();
+    }
+    osdFor(m_currentCanvas)->osdFreeze();
+}
+
+void MainWindow::setRecordButtonsChecked(bool checked)
+{
+    recordButton->setChecked(checked);
+    liveRecordButton->setChecked(checked);
+}
+
+// Never the name of an existing movie: a second recording within the same second gets "_2".
+QString MainWindow::recordingPath(const QString& folder) const
+{
+    const QDir dir(folder);
+    const QString stamp = recordNow().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
+    QString path = dir.filePath(stamp + QStringLiteral(".mov"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1_%2.mov").arg(stamp).arg(n));
+    return path;
+}
+
+void MainWindow::record()
+{
+    closeToolWindow();
+    if (recording) {
+        m_liveSource->stopRecord();
+        osdFor(m_currentCanvas)->stopOsdRecord();
+        setRecordButtonsChecked(false);
+        recording = false;
+        return;
+    }
+    const QString folder = Config::recordPath();
+    if (!QFileInfo(folder).isDir()) {
+        setRecordButtonsChecked(false);
+        showError(tr("Please select a folder first."));
+        return;
+    }
+    if (!m_liveSource->running()) {
+        setRecordButtonsChecked(false);
+        showError(tr("No camera is connected. Connect the camera and try again."));
+        return;
+    }
+    m_liveSource->startRecord(recordingPath(folder));
+    if (!m_liveSource->running()) {
+        // The camera went away as the recording began.
+        setRecordButtonsChecked(false);
+        showError(tr("No camera is connected. Connect the camera and try again."));
+        return;
+    }
+    osdFor(m_currentCanvas)->osdRecord();
+    recording = true;
+    if (m_currentCanvas->frozen) {
+        {
+            QMutexLocker locker(&m_currentCanvas->mutex);
+            m_currentCanvas->frozen = false;
+        }
+        freezeButton->setChecked(false);
+    }
+    setRecordButtonsChecked(true);
+}
+
+// The live source ended the recording by itself; its clock belongs to the live canvas.
+void MainWindow::recordingEnded()
+{
+    if (!recording)
+        return;
+    recording = false;
+    osdFor(liveCanvas)->stopOsdRecord();
+    setRecordButtonsChecked(false);
+}
+
+// Shown after the live source has finished its own clean-up, which ends the recording at once.
+void MainWindow::recordingFailed(const QString& reason)
+{
+    QMetaObject::invokeMethod(
+        this, [this, reason] { showError(tr("The recording could not be saved: %1").arg(reason)); },
+        Qt::QueuedConnection);
+}
+
+void MainWindow::snapshot()
+{
+    closeToolWindow();
+    const QString folder = Config::snapshotPath();
+    if (!QFileInfo(folder).isDir()) {
+        showError(tr("Please select a folder first."));
+        return;
+    }
+    ImageCanvas* canvas = m_currentCanvas;
+    {
+        QMutexLocker locker(&canvas->mutex);
+        canvas->snapshotPath = folder;
+    }
+    if (Config::snapshotMode() == ImageCanvas::SNAPSHOT_CONTINUOUS) {
+        if (!snapshotButton->isCheckable()) {
+            snapshotButton->setCheckable(true);
+            snapshotButton->setChecked(true);
+        }
+        const bool start = snapshotButton->isChecked();
+        {
+            QMutexLocker locker(&canvas->mutex);
+            canvas->snapshotMode = ImageCanvas::SNAPSHOT_CONTINUOUS;
+            if (start) {
+                canvas->snapshotInterval = Config::snapshotInterval();
+                canvas->snapshotDuration = std::numeric_limits<quint64>::max();
+            }
+        }
+        if (start)
+            canvas->snapshot();
+        else
+            canvas->stopSnapshot();
+    } else {
+        {
+            QMutexLocker locker(&canvas->mutex);
+            canvas->snapshotMode = ImageCanvas::SNAPSHOT_SINGLE;
+        }
+        canvas->stopSnapshot();
+        canvas->snapshot();
+        snapshotButton->setCheckable(false);
+    }
+}
+
+void MainWindow::settings()
+{
+    closeToolWindow();
+    showToolWindow(settingsButton, new SettingsToolWindow(settingsButton, this));
+}
+
+void MainWindow::print()
+{
+    closeToolWindow();
+    QImage picture = m_currentCanvas->currentImage();
+    if (!hasPrinters()) {
+        showError(tr("No printers found on this system."));
+        return;
+    }
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (!runPrintDialog(&printer))
+        return;
+    if (picture.isNull()) {
+        showError(tr("There is no picture to print."));
+        return;
+    }
+    const int pw = printer.width();
+    const int ph = printer.height();
+    // A landscape picture fills a portrait page lengthwise.
+    if (pw < ph)
+        picture = picture.transformed(QTransform().rotate(90), Qt::FastTransformation);
+    const double scale
+        = std::min(double(pw) / double(picture.width()), double(ph) / double(picture.height()));
+    const int w = int(picture.width() * scale);
+    const int h = int(picture.height() * scale);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        showError(tr("The picture could not be printed."));
+        return;
+    }
+    painter.drawImage(QRect((pw - w) / 2, (ph - h) / 2, w, h), picture);
+    painter.end();
+}
+
+void MainWindow::About()
+{
+    closeToolWindow();
+    showToolWindow(aboutButton, new AboutToolWindow(aboutButton, this, aboutBackground.copy()));
+}
+
+void MainWindow::filmOpenFile()
+{
+    closeToolWindow();
+    const QString path
+        = chooseFile(Config::recordPath(), tr("All supported media files (*.avi *.mov *.mp4)"));
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        filmSource->setFile(path);
+}
+
+void MainWindow::filmPlay()
+{
+    closeToolWindow();
+    filmSource->play();
+}
+
+void MainWindow::filmPause()
+{
+    closeToolWindow();
+    filmSource->pause();
+}
+
+void MainWindow::filmStop()
+{
+    closeToolWindow();
+    filmSource->stop();
+}
+
+void MainWindow::filmBackward()
+{
+    closeToolWindow();
+    filmSource->backward();
+}
+
+void MainWindow::filmForward()
+{
+    closeToolWindow();
+    filmSource->forward();
+}
+
+void MainWindow::filmVolume()
+{
+    closeToolWindow();
+    filmVolumeSlider->setVisible(filmVolumeButton->isChecked());
+    filmVolumeSlider->raise();
+}
+
+// setValue emits nothing, so following the film never seeks it.
+void MainWindow::filmTick()
+{
+    filmPositionSlider->setValue(filmSource->currentPosition());
+}
+
+void MainWindow::photographOpenDirectory()
+{
+    closeToolWindow();
+    const QString path = chooseFile(Config::snapshotPath(), QString());
+    if (path.isEmpty())
+        return;
+    const QFileInfo picked(path);
+    const QDir folder = picked.absoluteDir();
+    if (folder.exists() && photographSource->setDirectory(folder, picked.fileName()))
+        photographSlideButton->setChecked(false);
+}
+
+void MainWindow::photographPrevious()
+{
+    closeToolWindow();
+    photographSource->previous();
+}
+
+void MainWindow::photographPlay()
+{
+    closeToolWindow();
+    if (photographSlideButton->isChecked())
+        photographSource->play();
+    else
+        photographSource->stop();
+}
+
+void MainWindow::photographPlayDone()
+{
+    photographSlideButton->setChecked(false);
+}
+
+void MainWindow::photographNext()
+{
+    closeToolWindow();
+    photographSource->next();
+}
+
+void MainWindow::photographPreview()
+{
+    closeToolWindow();
+    const bool shown = photographThumbnailButton->isChecked();
+    thumbnailStrip->setVisible(shown);
+    photographScrollSlider->setVisible(shown);
+}
+
+void MainWindow::photographPlayInterval()
+{
+    closeToolWindow();
+    const bool shown = photographIntervalButton->isChecked();
+    intervalSlider->setVisible(shown);
+    intervalScaleLabel->setVisible(shown);
+}
+
+void MainWindow::photographPlayIntervalChanged(int value)
+{
+    const int last = int(std::size(PHOTOGRAPH_PLAY_INTERVALS)) - 1;
+    photographSource->setPlayInterval(PHOTOGRAPH_PLAY_INTERVALS[qBound(0, value, last)] * 1000);
+}
+
+void MainWindow::photographIdChange(int id)
+{
+    photographCounterLabel->setText(
+        QStringLiteral("%1/%2").arg(id + 1).arg(photographSource->photographCount()));
+}

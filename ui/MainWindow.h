@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class FilmSource;
 class HorizontalSlider;
 class ImageButton;
@@ -17,7 +19,9 @@ class OSDProcessor;
 class Panel;
 class PhotographSource;
 class QButtonGroup;
+class QDateTime;
 class QLabel;
+class QPrinter;
 class QStackedWidget;
 class Slider;
 class ThumbnailWidget;
@@ -203,4 +207,29 @@ private:
     QString aboutIconName;
     int aboutButtonX;
     QImage aboutBackground;
+
+    // Commands
+public:
+    // The window's dialogs go through these, so that a test can answer them; by default they are
+    // the real modal ones. showError shows an "Error" box; chooseFile an open-file dialog in
+    // folder with filter, giving the picked path or an empty one; runPrintDialog is true when
+    // the user accepts printing on printer.
+    std::function<void(const QString& text)> showError;
+    std::function<QString(const QString& folder, const QString& filter)> chooseFile;
+    std::function<bool()> hasPrinters;
+    std::function<bool(QPrinter* printer)> runPrintDialog;
+    // The wall time that names a recording.
+    std::function<QDateTime()> recordNow;
+
+private:
+    void connectCommands();
+    // The close-foreign rule: a tool window of another button goes.
+    void closeForeignToolWindow(ImageButton* button);
+    void showToolWindow(ImageButton* button, QWidget* window);
+    void setRecordButtonsChecked(bool checked);
+    QString recordingPath(const QString& folder) const;
+    void recordingEnded();
+    void recordingFailed(const QString& reason);
+
+    ImageButton* toolWindowButton = nullptr;
 };
