@@ -1,7 +1,12 @@
 #include "app/Translation.h"
+#include "tools/SettingsToolWindow.h"
+#include "ui/ImageButton.h"
+#include "ui/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
 #include <QtTest>
@@ -15,6 +20,7 @@ class LocalisationTest : public QObject
 private slots:
     void installForLocale_data();
     void installForLocale();
+    void settingsFolderLabel();
 };
 
 void LocalisationTest::installForLocale_data()
@@ -72,6 +78,47 @@ void LocalisationTest::installForLocale()
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), cancel);
+}
+
+void LocalisationTest::settingsFolderLabel()
+{
+    // CTest runs this again under LC_ALL=ru_RU, ja_JP and de_DE: only the first two word the
+    // recording folder's row apart from the recording resolution's.
+    const QString locale = QLocale::system().name();
+    struct
+    {
+        const char* locale;
+        const char* resolutionRow;
+        const char* folderRow;
+    } const expected[] = {
+        { "ru_RU", "Запись", "Видеозаписи" },
+        { "ja_JP", "録画", "録画保存先" },
+        { "de_DE", "Aufnahme", "Aufnahme" },
+    };
+    QString resolutionRow = QStringLiteral("Recording");
+    QString folderRow = resolutionRow;
+    for (const auto& row : expected) {
+        if (locale == QLatin1String(row.locale)) {
+            resolutionRow = QString::fromUtf8(row.resolutionRow);
+            folderRow = QString::fromUtf8(row.folderRow);
+        }
+    }
+
+    QTranslator translator;
+    QTranslator qtTranslator;
+    Translation::install(*qApp, translator, qtTranslator, locale);
+    MainWindow window;
+    SettingsToolWindow settings(window.findChild<ImageButton*>(QStringLiteral("ICON_SETTING")), &window);
+    QString shownResolutionRow;
+    QString shownFolderRow;
+    for (const QLabel* label : settings.findChildren<QLabel*>()) {
+        if (label->pos() == QPoint(8, 72))
+            shownResolutionRow = label->text();
+        if (label->pos() == QPoint(8, 195))
+            shownFolderRow = label->text();
+    }
+    QCOMPARE(shownResolutionRow, resolutionRow);
+    QCOMPARE(shownFolderRow, folderRow);
 }
 
 QTEST_MAIN(LocalisationTest)

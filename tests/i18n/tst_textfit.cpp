@@ -1,9 +1,15 @@
+#include "tools/SettingsToolWindow.h"
+#include "tools/ToolWindow.h"
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTranslator>
 #include <QtTest>
 
@@ -29,6 +35,59 @@ QStringList buttonOverflows(const QWidget* window)
     return faults;
 }
 
+// Every label text running into the next control on its right, or the window's edge, along the line
+// its text is drawn on (a label shown without a size of its own takes its text's).
+QStringList labelOverflows(const QWidget* window)
+{
+    QStringList faults;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || !label->isVisibleTo(window))
+            continue;
+        const QFontMetrics metrics = label->fontMetrics();
+        const QRect text = label->contentsRect().translated(label->pos());
+        const int top = text.top() + (text.height() - metrics.height()) / 2;
+        const int bottom = top + metrics.ascent();
+        int limit = label->parentWidget()->width();
+        for (const QObject* child : label->parentWidget()->children()) {
+            const QWidget* sibling = qobject_cast<const QWidget*>(child);
+            if (!sibling || sibling == label || !sibling->isVisibleTo(window))
+                continue;
+            const QRect box = sibling->geometry();
+            if (box.left() > text.left() && box.top() < bottom && box.bottom() >= top)
+                limit = qMin(limit, box.left());
+        }
+        const int textWidth = metrics.horizontalAdvance(label->text());
+        if (textWidth > limit - text.left() - margin)
+            faults << QStringLiteral("%1: %2 px in %3 px")
+                          .arg(label->text())
+                          .arg(textWidth)
+                          .arg(limit - text.left());
+    }
+    return faults;
+}
+
+// Every item of a fixed drop-down list wider than the list's text field.
+QStringList listOverflows(const QWidget* window)
+{
+    QStringList faults;
+    for (const QComboBox* list : window->findChildren<QComboBox*>()) {
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = list->isEditable();
+        const int room
+            = list->style()
+                  ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+                  .width();
+        for (int i = 0; i < list->count(); ++i) {
+            const int textWidth = list->fontMetrics().horizontalAdvance(list->itemText(i));
+            if (textWidth > room - margin)
+                faults
+                    << QStringLiteral("%1: %2 px in %3 px").arg(list->itemText(i)).arg(textWidth).arg(room);
+        }
+    }
+    return faults;
+}
+
 } // namespace
 
 // With each catalogue, every translated text fits the room that the fixed layout gives it.
@@ -38,8 +97,8 @@ class TextFitTest : public QObject
 
 private slots:
     void initTestCase();
-    void mainWindow_data() { languages(); }
-    void mainWindow();
+    void windows_data() { languages(); }
+    void windows();
     void zoomText_data() { languages(); }
     void zoomText();
     void cleanup();
@@ -79,13 +138,32 @@ void TextFitTest::cleanup()
     QCoreApplication::removeTranslator(&translator);
 }
 
-void TextFitTest::mainWindow()
+void TextFitTest::windows()
 {
     load();
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QStringList faults = buttonOverflows(&window);
+    QStringList faults = buttonOverflows(&window);
+
+    // Each popup as the main window's command opens it, so that titles and rows are the real ones.
+    for (const char* command :
+        { "lineHold", "rectangleHold", "freehandHold", "circleHold", "arrowHold", "triangleHold", "eraseHold",
+            "textHold", "fillBackgroundHold", "maskHold", "effectHold", "settings", "About" }) {
+        QVERIFY(QMetaObject::invokeMethod(&window, command));
+        ToolWindow* popup = nullptr;
+        for (ToolWindow* candidate : window.findChildren<ToolWindow*>()) {
+            if (candidate->isVisible())
+                popup = candidate;
+        }
+        QVERIFY2(popup, command);
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QStringList found = buttonOverflows(popup) + labelOverflows(popup);
+        if (qobject_cast<SettingsToolWindow*>(popup))
+            found += listOverflows(popup);
+        for (const QString& fault : found)
+            faults << QLatin1String(command) + QStringLiteral(": ") + fault;
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
