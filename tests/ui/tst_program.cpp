@@ -1,0 +1,68 @@
+#include "ProgramWindow.h"
+
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QProcess>
+#include <QtTest>
+
+// The shipped program on a real X server, seen from outside: started as a user starts it, its
+// window found, measured and looked at, then closed through the window manager's request.
+class tst_Program : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsShowsItsSkinAndCloses();
+};
+
+namespace {
+
+QColor pieceColour(const char* piece, int x, int y)
+{
+    const QImage image(QStringLiteral(":/icons/Background_Sub/%1.png").arg(QLatin1String(piece)));
+    return image.isNull() ? QColor() : image.pixelColor(x, y);
+}
+
+} // namespace
+
+void tst_Program::startsShowsItsSkinAndCloses()
+{
+    ProgramWindow window;
+    QVERIFY(window.connected());
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(REVUZA_PROGRAM), QStringList());
+    QVERIFY(program.waitForStarted());
+
+    QDeadlineTimer deadline(20000);
+    while (!window.find(QStringLiteral("Diduvade Revuza")) && !deadline.hasExpired())
+        QTest::qWait(20);
+    QVERIFY(window.find(QStringLiteral("Diduvade Revuza")));
+    QCOMPARE(window.size(), QSize(938, 768));
+
+    // The skin: flat fill beside the panel and right of the canvas, the top and bottom bars, and
+    // the live canvas's picture in its frame (not the fill).
+    const QColor fill = pieceColour("VIDEO_FRAME_MID_MID", 0, 0);
+    QVERIFY(fill.isValid());
+    QTRY_COMPARE(QColor(window.pixel(20, 300)), fill);
+    QImage shot = window.grab();
+    QCOMPARE(shot.size(), QSize(938, 768));
+    QCOMPARE(shot.pixelColor(927, 300), fill);
+    QCOMPARE(shot.pixelColor(20, 600), fill);
+    QCOMPARE(shot.pixelColor(700, 10), pieceColour("VIDEO_FRAME_TOP_MID", 0, 10));
+    QCOMPARE(shot.pixelColor(300, 760), pieceColour("VIDEO_FRAME_BOT_MID", 0, 760 - 687));
+    QCOMPARE(shot.pixelColor(1, 300), pieceColour("VIDEO_FRAME_MID_LEFT", 1, 0));
+    QVERIFY(shot.pixelColor(546, 359) != fill);
+    // The about button's own image at its place.
+    const QImage about(QStringLiteral(":/icons/Normal/AboutButton.png"));
+    QCOMPARE(shot.pixelColor(34 + 17, 713 + 17), about.pixelColor(17, 17));
+
+    window.requestClose();
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+QTEST_MAIN(tst_Program)
+#include "tst_program.moc"
