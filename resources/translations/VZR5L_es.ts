@@ -118,7 +118,7 @@
     </message>
     <message>
         <source>Assisting</source>
-        <translation>Ayudas</translation>
+        <translation>Herramientas</translation>
     </message>
     <message>
         <source>Mask</source>

@@ -118,7 +118,7 @@
     </message>
     <message>
         <source>Assisting</source>
-        <translation>Assistance</translation>
+        <translation>Outils</translation>
     </message>
     <message>
         <source>Mask</source>

@@ -118,7 +118,7 @@
     </message>
     <message>
         <source>Assisting</source>
-        <translation>Помощники</translation>
+        <translation>Дополнительно</translation>
     </message>
     <message>
         <source>Mask</source>
@@ -130,7 +130,7 @@
     </message>
     <message>
         <source>Adjustment</source>
-        <translation>Настройка</translation>
+        <translation>Регулировка</translation>
     </message>
     <message>
         <source>Zoom out</source>
