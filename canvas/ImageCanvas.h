@@ -39,7 +39,8 @@ public:
         MOUSE_CLIP = 8,
         MOUSE_TEXT = 9
     };
-    enum SnapshotMode { SNAPSHOT_SINGLE = 0, SNAPSHOT_CONTINUOUS = 1 };
+    // Stored as a plain integer in the settings, so any stored number must be a valid value.
+    enum SnapshotMode : int { SNAPSHOT_SINGLE = 0, SNAPSHOT_CONTINUOUS = 1 };
     enum EffectMode { EFFECT_COLOR = 0, EFFECT_BW = 1, EFFECT_NEGATIVE = 2, EFFECT_MOSAIC = 3 };
     enum MaskMode { MASK_NONE = 0, MASK_CIRCLE = 1, MASK_RECTANGLE = 2, MASK_LEFT = 3, MASK_TOP = 4 };
 
