@@ -14,6 +14,8 @@ extern "C" {
 #include <cstdio>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 QString ffmpegError(const QString& what, int error)
@@ -180,6 +182,12 @@ void MovieRewriter::run()
 
         const QString part = partName(path);
         QString error = remux(path, part, stopCurrent);
+        // On the disk before it replaces the original, so that not even a power cut right after
+        // the rename can take the movie.
+        QFile written(part);
+        if (error.isEmpty() && (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0))
+            error = QStringLiteral("could not flush %1").arg(part);
+        written.close();
         if (error.isEmpty()
             && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
             error = QStringLiteral("could not rename %1").arg(part);
