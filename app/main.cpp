@@ -1,4 +1,5 @@
 #include "app/Translation.h"
+#include "media/MovieRewriter.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -19,5 +20,6 @@ int main(int argc, char* argv[])
         window.show();
         result = QApplication::exec();
     }
+    MovieRewriter::instance().shutdown();
     return result;
 }

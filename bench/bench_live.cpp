@@ -4,6 +4,7 @@
 #include "FakeCamera.h"
 
 #include "canvas/ImageCanvas.h"
+#include "media/MovieRewriter.h"
 #include "sources/ICaptureCB.h"
 #include "sources/LiveSource.h"
 
@@ -178,6 +179,8 @@ void livePipeline(benchmark::State& state)
 
         double durationS = 0;
         const int recorded = videoFrames(path, &durationS);
+        // The stop's rewrite runs in the background; keep it out of the next measurement.
+        MovieRewriter::instance().waitForIdle();
         state.counters["shown_fps"] = shown / elapsed;
         state.counters["recorded_fps"] = durationS > 0 ? recorded / durationS : 0;
         state.counters["recorded_of_shown"]

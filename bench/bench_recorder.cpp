@@ -1,6 +1,7 @@
 // The recorder's encoder by x264 preset: appending RGB frames as fast as the writer takes them
 // (throughput), and at a fixed frame rate as the camera does (drops and CPU load). Run pinned to
 // two cores: taskset -c 0,1 bench_recorder --benchmark_repetitions=3
+#include "media/MovieRewriter.h"
 #include "media/MovieWriter.h"
 
 #include <QDir>
@@ -96,6 +97,9 @@ Recording record(const char* preset, int width, int height, int frameCount, int 
     result.cpuSeconds = processCpuSeconds() - cpuStart;
     result.dropped = fps > 0 ? writer.droppedFrames() : 0;
     result.bytes = QFileInfo(path).size();
+    // The rewrite that follows a stop runs in the background; it must not run into the next
+    // measurement or outlive the folder.
+    MovieRewriter::instance().waitForIdle();
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "sources/PhotographSource.h"
+#include "tests/fakes/ExifJpeg.h"
 #include "tests/fakes/RecordingSink.h"
 #include "ui/HorizontalSlider.h"
 #include "ui/ThumbnailLoader.h"
@@ -42,25 +43,30 @@ QImage photograph(QSize size, uint32_t seed)
     return image;
 }
 
-// 200 JPEGs of 4000 x 3000 (eight distinct pictures, repeated) and one 8000 x 6000 photograph.
+// 200 JPEGs of 4000 x 3000 (eight distinct pictures, repeated) carrying a 160 x 120 Exif thumbnail
+// like a camera's, the same 200 without one, and one 8000 x 6000 photograph.
 struct Folder
 {
     Folder()
     {
         QByteArray pictures[8];
+        QByteArray thumbnails[8];
         for (int i = 0; i < 8; ++i) {
-            const QString path = dir.filePath(QStringLiteral("seed.jpg"));
-            photograph(QSize(4000, 3000), i).save(path, "JPEG", 90);
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            pictures[i] = file.readAll();
+            const QImage picture = photograph(QSize(4000, 3000), i);
+            pictures[i] = ExifJpeg::encode(picture, 90);
+            thumbnails[i] = ExifJpeg::encode(
+                picture.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation), 85);
         }
-        QFile::remove(dir.filePath(QStringLiteral("seed.jpg")));
         QDir(dir.path()).mkdir(QStringLiteral("photos"));
+        QDir(dir.path()).mkdir(QStringLiteral("plain"));
         for (int i = 0; i < photographCount; ++i) {
-            QFile file(photos().filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'))));
-            file.open(QIODevice::WriteOnly);
-            file.write(pictures[i % 8]);
+            const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+            QFile withThumbnail(photos().filePath(name));
+            withThumbnail.open(QIODevice::WriteOnly);
+            withThumbnail.write(ExifJpeg::withThumbnail(pictures[i % 8], thumbnails[i % 8]));
+            QFile plainFile(plain().filePath(name));
+            plainFile.open(QIODevice::WriteOnly);
+            plainFile.write(pictures[i % 8]);
         }
         QDir(dir.path()).mkdir(QStringLiteral("large"));
         photograph(QSize(8000, 6000), 3).save(large().filePath(QStringLiteral("phone.jpg")), "JPEG", 90);
@@ -70,9 +76,11 @@ struct Folder
                 .open(QIODevice::WriteOnly);
     }
     QDir photos() const { return QDir(dir.filePath(QStringLiteral("photos"))); }
+    QDir plain() const { return QDir(dir.filePath(QStringLiteral("plain"))); }
+    // The folder of photographs with Exif thumbnails (1) or without (0).
+    QDir photographs(int withThumbnails) const { return withThumbnails ? photos() : plain(); }
     QDir large() const { return QDir(dir.filePath(QStringLiteral("large"))); }
     QDir many() const { return QDir(dir.filePath(QStringLiteral("many"))); }
-    QString first() const { return photos().filePath(QStringLiteral("IMG_0000.jpg")); }
 
     QTemporaryDir dir;
 };
@@ -102,10 +110,11 @@ struct Strip
     ThumbnailLoader* loader;
 };
 
-// Reduced-size decoding and the smooth scale, as the loader does it, per picture.
+// The loader's work per picture: the Exif thumbnail when there is one (argument 1), else reduced-size
+// decoding, then the smooth scale.
 void BM_ThumbnailOfOnePhotograph(benchmark::State& state)
 {
-    const QString path = folder().first();
+    const QString path = folder().photographs(int(state.range(0))).filePath(QStringLiteral("IMG_0000.jpg"));
     for (auto _ : state) {
         QImage thumbnail = PhotographSource::loadPicture(path, QSize(56, 50));
         thumbnail = thumbnail.scaled(56, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -117,7 +126,7 @@ void BM_ThumbnailOfOnePhotograph(benchmark::State& state)
 // The reference: decoding the whole picture, then the smooth scale.
 void BM_ThumbnailOfOnePhotographFullDecode(benchmark::State& state)
 {
-    const QString path = folder().first();
+    const QString path = folder().plain().filePath(QStringLiteral("IMG_0000.jpg"));
     for (auto _ : state) {
         const QImage thumbnail = QImage(path).scaled(56, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(thumbnail.constBits());
@@ -129,7 +138,7 @@ void BM_ThumbnailOfOnePhotographFullDecode(benchmark::State& state)
 void BM_LoaderOverTheFolder(benchmark::State& state)
 {
     Strip strip;
-    const QDir photos = folder().photos();
+    const QDir photos = folder().photographs(int(state.range(0)));
     for (auto _ : state) {
         strip.source.setDirectory(photos, QStringLiteral("IMG_0000.jpg"));
         strip.loader->wait();
@@ -186,9 +195,14 @@ void BM_ShowLargePhotographFullDecode(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ThumbnailOfOnePhotograph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailOfOnePhotograph)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailOfOnePhotographFullDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoaderOverTheFolder)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_LoaderOverTheFolder)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 BENCHMARK(BM_RefreshDuringALoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_RefreshThousandsOfFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowLargePhotograph)->Unit(benchmark::kMillisecond);

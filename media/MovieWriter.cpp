@@ -1,5 +1,7 @@
 #include "media/MovieWriter.h"
 
+#include "media/MovieRewriter.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -8,14 +10,11 @@ extern "C" {
 }
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -96,72 +95,6 @@ private:
     size_t head = 0;
     size_t count = 0;
 };
-
-// Rewrites the fragmented recording into an ordinary movie with its index up front.
-QString remux(const QString& from, const QString& to)
-{
-    AVFormatContext* in = nullptr;
-    AVFormatContext* out = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    const QByteArray fromName = QFile::encodeName(from);
-    const QByteArray toName = QFile::encodeName(to);
-    QString error;
-    int ret = avformat_open_input(&in, fromName.constData(), nullptr, nullptr);
-    if (ret < 0) {
-        error = ffmpegError(QStringLiteral("Could not read %1").arg(from), ret);
-    } else if ((ret = avformat_find_stream_info(in, nullptr)) < 0) {
-        error = ffmpegError(QStringLiteral("Could not read %1").arg(from), ret);
-    } else if ((ret = avformat_alloc_output_context2(&out, nullptr, "mov", toName.constData())) < 0) {
-        error = ffmpegError(QStringLiteral("Could not create %1").arg(to), ret);
-    }
-    for (unsigned i = 0; error.isEmpty() && i < in->nb_streams; ++i) {
-        AVStream* stream = avformat_new_stream(out, nullptr);
-        if (!stream || (ret = avcodec_parameters_copy(stream->codecpar, in->streams[i]->codecpar)) < 0) {
-            error
-                = ffmpegError(QStringLiteral("Could not create %1").arg(to), stream ? ret : AVERROR(ENOMEM));
-            break;
-        }
-        stream->time_base = in->streams[i]->time_base;
-    }
-    if (error.isEmpty() && (ret = avio_open(&out->pb, toName.constData(), AVIO_FLAG_WRITE)) < 0)
-        error = ffmpegError(QStringLiteral("Could not create %1").arg(to), ret);
-    if (error.isEmpty()) {
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "movflags", "+faststart", 0);
-        ret = avformat_write_header(out, &options);
-        av_dict_free(&options);
-        if (ret < 0)
-            error = ffmpegError(QStringLiteral("Could not write %1").arg(to), ret);
-    }
-    // The fragments' reader leaves durations unset, and the last sample of a track would then be
-    // cut off by the movie's edit list: give each sample the step before it.
-    std::vector<int64_t> lastDts(in ? in->nb_streams : 0, AV_NOPTS_VALUE);
-    std::vector<int64_t> lastStep(lastDts.size(), 0);
-    while (error.isEmpty() && (ret = av_read_frame(in, packet)) >= 0) {
-        AVStream* source = in->streams[packet->stream_index];
-        int64_t& previous = lastDts[packet->stream_index];
-        int64_t& step = lastStep[packet->stream_index];
-        if (previous != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE && packet->dts > previous)
-            step = packet->dts - previous;
-        previous = packet->dts;
-        if (packet->duration <= 0)
-            packet->duration = step;
-        av_packet_rescale_ts(packet, source->time_base, out->streams[packet->stream_index]->time_base);
-        packet->pos = -1;
-        if ((ret = av_interleaved_write_frame(out, packet)) < 0)
-            error = ffmpegError(QStringLiteral("Could not write %1").arg(to), ret);
-    }
-    if (error.isEmpty() && ret != AVERROR_EOF)
-        error = ffmpegError(QStringLiteral("Could not read %1").arg(from), ret);
-    if (error.isEmpty() && (ret = av_write_trailer(out)) < 0)
-        error = ffmpegError(QStringLiteral("Could not write %1").arg(to), ret);
-    if (out && out->pb && (ret = avio_closep(&out->pb)) < 0 && error.isEmpty())
-        error = ffmpegError(QStringLiteral("Could not write %1").arg(to), ret);
-    avformat_free_context(out);
-    avformat_close_input(&in);
-    av_packet_free(&packet);
-    return error;
-}
 
 } // namespace
 
@@ -532,6 +465,8 @@ bool MovieWriter::startWriting()
     std::lock_guard<std::mutex> lock(d->lifecycle);
     if (d->status != Status::Unknown)
         return d->status == Status::Writing;
+    // A rewrite of an earlier movie at this path would replace the new one.
+    MovieRewriter::instance().cancel(d->path);
     QString error;
     if (d->size.width() <= 0 || d->size.height() <= 0 || d->size.width() % 2 || d->size.height() % 2)
         error = ffmpegError(
@@ -611,19 +546,9 @@ void MovieWriter::finishWriting()
     d->closeEncoders();
     if (d->status != Status::Writing)
         return;
-    // The fragmented file stays in place until its ordinary copy is complete.
-    const QFileInfo info(d->path);
-    const QString ordinary = info.dir().filePath(QStringLiteral(".%1.part").arg(info.fileName()));
-    const QString error = remux(d->path, ordinary);
-    if (!error.isEmpty()) {
-        QFile::remove(ordinary);
-        qDebug().noquote() << "MovieWriter: kept the fragmented movie," << error;
-    } else if (std::rename(QFile::encodeName(ordinary).constData(), QFile::encodeName(d->path).constData())
-        != 0) {
-        QFile::remove(ordinary);
-        qDebug().noquote() << "MovieWriter: kept the fragmented movie, could not rename" << ordinary;
-    }
+    // The fragmented movie is complete and playable now; its ordinary form follows in the background.
     d->status = Status::Completed;
+    MovieRewriter::instance().rewrite(d->path);
 }
 
 int MovieWriter::droppedFrames() const

@@ -12,7 +12,8 @@
 // Media times are microseconds. All members are safe to call from any thread.
 //
 // While writing, the file is a fragmented movie that stays playable up to its last fragment
-// (about a second) if the program dies; finishWriting() rewrites it into an ordinary movie.
+// (about a second) if the program dies. finishWriting() completes it, and MovieRewriter then turns
+// it into an ordinary movie in the background.
 class MovieWriter : public QObject
 {
     Q_OBJECT
@@ -43,7 +44,8 @@ public:
     bool appendVideoFrame(const uchar* rgb, int width, int height, int bytesPerLine, qint64 ptsUs);
     // Signed 16-bit mono samples at 44100 Hz starting at ptsUs. False when not writing.
     bool appendAudio(const qint16* samples, int frameCount, qint64 ptsUs);
-    // Drains the queues and completes the file; blocks until it is complete.
+    // Drains the queues and completes the file; blocks until it is complete and closed, a playable
+    // movie, and queues its rewrite into an ordinary one.
     void finishWriting();
 
     int droppedFrames() const;

@@ -1,10 +1,41 @@
 #include "sources/PhotographSource.h"
 
+#include "sources/ExifThumbnail.h"
 #include "sources/ICaptureCB.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 #include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// The camera's own small copy of the photograph stands in for it when it is large enough: decoding
+// it skips the entropy decoding of the whole photograph, which even a reduced-size decode must do.
+// Like the photograph itself it is shown as stored, without the Exif orientation.
+QImage embeddedThumbnail(const QString& path, QSize pictureSize, QSize reduced)
+{
+    QByteArray bytes = ExifThumbnail::read(path);
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "jpeg");
+    const QSize size = reader.size();
+    // A letterboxed copy would not show the photograph as the canvas does; one larger than the
+    // photograph is no thumbnail.
+    const QSize expected = pictureSize.scaled(size, Qt::KeepAspectRatio);
+    if (!size.isValid() || size.width() < reduced.width() || size.height() < reduced.height()
+        || size.width() > pictureSize.width() || size.height() > pictureSize.height()
+        || std::abs(expected.width() - size.width()) > 1 || std::abs(expected.height() - size.height()) > 1)
+        return QImage();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QImage();
+    return image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
 
 PhotographSource::PhotographSource(ICaptureCB* sink, QObject* parent)
     : QObject(parent)
@@ -61,8 +92,13 @@ QImage PhotographSource::loadPicture(const QString& path, const QSize& bound)
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > maximumPixels)
         return QImage();
-    if (size.width() > bound.width() || size.height() > bound.height())
-        reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    if (size.width() <= bound.width() && size.height() <= bound.height())
+        return reader.read();
+    const QSize reduced = size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QImage embedded = embeddedThumbnail(path, size, reduced);
+    if (!embedded.isNull())
+        return embedded;
+    reader.setScaledSize(reduced);
     return reader.read();
 }
 

@@ -31,8 +31,9 @@ public:
     QStringList fileNameList() const;
 
     // The picture at `path`, reduced smoothly (aspect ratio kept) to fit within `bound` when it is
-    // larger, decoded at the reduced size where the format allows. Null when the file cannot be
-    // decoded or declares more than maximumPixels.
+    // larger, decoded at the reduced size where the format allows, or taken from the photograph's
+    // embedded Exif thumbnail when that is large enough. Null when the file cannot be decoded or
+    // declares more than maximumPixels.
     static QImage loadPicture(const QString& path, const QSize& bound);
 
 signals:

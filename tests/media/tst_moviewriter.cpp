@@ -1,5 +1,7 @@
 #include "media/MovieWriter.h"
 
+#include "media/MovieRewriter.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -11,6 +13,7 @@ extern "C" {
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <chrono>
@@ -176,6 +179,37 @@ std::vector<uchar> solidPicture(QSize size, int bytesPerLine, const QColor& colo
     return rgb;
 }
 
+// The names of the file's top-level boxes: an ordinary movie has no fragments ("moof").
+QByteArrayList topLevelBoxes(const QString& path)
+{
+    QFile file(path);
+    QByteArrayList boxes;
+    if (!file.open(QIODevice::ReadOnly))
+        return boxes;
+    while (!file.atEnd()) {
+        const QByteArray header = file.read(16);
+        if (header.size() < 8)
+            break;
+        quint64 size = qFromBigEndian<quint32>(header.constData());
+        if (size == 1 && header.size() == 16)
+            size = qFromBigEndian<quint64>(header.constData() + 8);
+        boxes << header.mid(4, 4);
+        if (size < 8 || !file.seek(file.pos() - header.size() + qint64(size)))
+            break;
+    }
+    return boxes;
+}
+
+// The movie at path decodes to the given number of pictures.
+bool decodesFrames(const QString& path, int count)
+{
+    MovieReader movie(path);
+    std::vector<DecodedFrame> frames;
+    if (movie.isOpen())
+        movie.decodeAll(&frames, nullptr);
+    return int(frames.size()) == count;
+}
+
 } // namespace
 
 class TestMovieWriter : public QObject
@@ -188,6 +222,8 @@ private slots:
         av_log_set_level(AV_LOG_ERROR);
         QVERIFY(dir.isValid());
     }
+
+    void cleanup() { QVERIFY(MovieRewriter::instance().waitForIdle()); }
 
     void writesMovie_data()
     {
@@ -233,6 +269,14 @@ private slots:
             QVERIFY(!writer.appendVideoFrame(solidPicture(frameSize, bytesPerLine, Qt::red).data(),
                 frameSize.width(), frameSize.height(), bytesPerLine, startUs + 3000000));
         }
+        // Whether the rewrite has begun, runs or is done, the path holds the whole movie.
+        do
+            QVERIFY(decodesFrames(path, 90));
+        while (MovieRewriter::instance().isPending(path));
+        QVERIFY(MovieRewriter::instance().waitForIdle());
+        const QByteArrayList boxes = topLevelBoxes(path);
+        QVERIFY2(!boxes.contains("moof") && boxes.indexOf("moov") < boxes.indexOf("mdat"), boxes.join(' '));
+        QVERIFY(!QFile::exists(MovieRewriter::partName(path)));
 
         MovieReader movie(path);
         QVERIFY(movie.isOpen());
@@ -409,6 +453,39 @@ private slots:
         QVERIFY2(frames.back().ptsUs >= appendedUs - 2000000,
             qPrintable(QStringLiteral("%1 of %2 us").arg(frames.back().ptsUs).arg(appendedUs)));
         QVERIFY(qint64(samples.size()) * 1000000 / 44100 >= appendedUs - 2000000);
+    }
+
+    // A new recording at the path of one whose rewrite is still pending is not replaced by it.
+    void newMovieAtPathOfPendingRewrite()
+    {
+        const QString path = dir.filePath(QStringLiteral("again.mov"));
+        const QSize size(320, 240);
+        const std::vector<uchar> picture = solidPicture(size, size.width() * 3, Qt::red);
+        for (int frames : { 90, 15 }) {
+            MovieWriter writer(path, size);
+            QVERIFY(writer.startWriting());
+            writer.startSession(0);
+            for (int i = 0; i < frames; ++i)
+                appendFrame(writer, picture, size, size.width() * 3, i * 1000000 / 30);
+            writer.finishWriting();
+        }
+        QVERIFY(MovieRewriter::instance().waitForIdle());
+        QVERIFY(decodesFrames(path, 15));
+    }
+
+    // A kill after a normal stop, while the rewrite queued by the stop is writing, leaves the whole
+    // movie at the path.
+    void killedRewriteKeepsMovie()
+    {
+        const QString path = dir.filePath(QStringLiteral("stopped.mov"));
+        QProcess recorder;
+        recorder.start(QStringLiteral(RECORDER_PROGRAM), { path, QStringLiteral("6") });
+        QVERIFY(recorder.waitForStarted());
+        QVERIFY(recorder.waitForFinished(60000));
+        QCOMPARE(recorder.exitStatus(), QProcess::CrashExit);
+        const QByteArrayList lines = recorder.readAllStandardOutput().split('\n');
+        QVERIFY(lines.contains("rewriting") || lines.contains("rewritten"));
+        QVERIFY(decodesFrames(path, 6 * 30));
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "LiveSourceTestHook.h"
 #include "TestSink.h"
 
+#include "media/MovieRewriter.h"
 #include "sources/LiveSource.h"
 
 #include <QSignalSpy>
@@ -139,6 +140,7 @@ void tst_LiveRecording::cleanup()
 {
     source.reset();
     QCOMPARE(FakeCamera::openHandles(), 0);
+    QVERIFY(MovieRewriter::instance().waitForIdle());
 }
 
 void tst_LiveRecording::openCamera()
