@@ -32,7 +32,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$here/scripts/setup.sh" "$here/build-asan" -DREVUZA_ASAN=ON -DREVUZA_BENCHMARKS=OFF
 run_ctest "$here/build-asan" --label-exclude packaging || status=1
 
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizers/tsan.supp"
 "$here/scripts/setup.sh" "$here/build-tsan" -DREVUZA_TSAN=ON -DREVUZA_BENCHMARKS=OFF
 run_ctest "$here/build-tsan" --label-regex threads || status=1
 
