@@ -63,7 +63,13 @@ QImage PhotographSource::loadPicture(const QString& path, const QSize& bound)
         return QImage();
     if (size.width() > bound.width() || size.height() > bound.height())
         reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    return reader.read();
+    QImage picture = reader.read();
+    // A file may decode to more than it declares: a GIF's screen is larger than its first image.
+    if (qint64(picture.width()) * picture.height() > maximumPixels)
+        return QImage();
+    if (picture.width() > bound.width() || picture.height() > bound.height())
+        picture = picture.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return picture;
 }
 
 void PhotographSource::selectPhotograph(int id)
