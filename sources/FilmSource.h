@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+
+class FilmSourcePrivate;
+class ICaptureCB;
+class QElapsedTimer;
+class QTimer;
+class QString;
+
+// The producer of Film mode: plays one video file and pushes its frames into the film canvas.
+// Normal play is paced by the display refresh; fast forward and reverse pause the player and seek
+// ten times a second. Every operation runs on the GUI thread.
+class FilmSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Multiples of real time by speed index; 1 is normal play by the player itself.
+    static constexpr int speeds[8] = { -2, 1, 2, 4, 8, 16, 32, 100 };
+
+    FilmSource(ICaptureCB* sink, QObject* parent = nullptr);
+    ~FilmSource() override;
+
+    // Opens the file and starts playing it; a file that cannot be played still counts as loaded.
+    bool setFile(const QString& path);
+    void play();
+    void pause();
+    void stop();
+    void backward();
+    void forward();
+    // Percent of the duration, 0 when the duration is unknown.
+    int currentPosition();
+    void pauseCapture();
+    void resumeCapture();
+
+    int speedIndex() const { return speed; }
+    bool isLoaded() const { return loaded; }
+    bool isPlaying() const { return playing; }
+    bool isStopped() const { return stopped; }
+    // Seconds; 0 until the player has read the film, and for anything that is not one.
+    double duration() const { return length; }
+    // The player's volume, 0 to 100.
+    int volume() const;
+
+signals:
+    void tick();
+
+public slots:
+    void setPosition(int percent);
+    void setVolume(int volume);
+    void tickEvent();
+
+protected:
+    // The trick-play step clock, virtual so that a test can drive it.
+    virtual qint64 stepElapsed() const;
+    virtual void restartStep();
+
+private:
+    friend class FilmSourcePrivate;
+
+    void speedChanged();
+    void durationKnown(double seconds);
+
+    ICaptureCB* sink;
+    std::atomic<bool> loaded { false };
+    bool playing = false;
+    std::atomic<bool> stopped { false };
+    double length = 0;
+    int speed = 1;
+    QTimer* tickTimer;
+    QElapsedTimer* stepClock;
+    double lastTime = 0; // seconds; the position while stopped or in trick play
+    std::unique_ptr<FilmSourcePrivate> d;
+};

@@ -1,0 +1,355 @@
+#include "sources/linux/FilmSourcePrivate.h"
+
+#include "media/DisplayLink.h"
+#include "sources/FilmSource.h"
+#include "sources/ICaptureCB.h"
+#include "sources/linux/FilmSourceDelegate.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+
+namespace {
+QByteArray audioOutputs = "pulse,alsa,null";
+
+// A repeated frame is handed over again at the canvas's own still-picture rate, so that drawings
+// over a film that shows no new frames stay live without a full-rate pipeline on the same picture.
+constexpr auto repeatInterval = std::chrono::milliseconds(40);
+
+// A local file stays a local file: no configuration, scripts, key bindings, on-screen controller,
+// sibling files, references or playlists inside the file; the picture goes only to our render context.
+const char* const playerOptions[][2] = {
+    { "config", "no" },
+    { "load-scripts", "no" },
+    { "ytdl", "no" },
+    { "osc", "no" },
+    { "load-stats-overlay", "no" },
+    { "load-osd-console", "no" },
+    { "load-auto-profiles", "no" },
+    { "input-default-bindings", "no" },
+    { "input-vo-keyboard", "no" },
+    { "input-cursor", "no" },
+    { "terminal", "no" },
+    { "access-references", "no" },
+    { "load-unsafe-playlists", "no" },
+    { "ordered-chapters", "no" },
+    { "autoload-files", "no" },
+    { "sub-auto", "no" },
+    { "audio-file-auto", "no" },
+    { "cover-art-auto", "no" },
+    { "audio-display", "no" },
+    { "sid", "no" },
+    { "osd-level", "0" },
+    { "resume-playback", "no" },
+    { "save-position-on-quit", "no" },
+    { "vo", "libmpv" },
+    { "hwdec", "no" },
+    { "idle", "yes" },
+    { "keep-open", "yes" },
+    { "keep-open-pause", "no" },
+    // Hand each frame over at its display time, not ahead of it.
+    { "video-timing-offset", "0" },
+    { "audio-client-name", "Diduvade Revuza" },
+};
+
+double refreshRate()
+{
+    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    return screen ? screen->refreshRate() : 0.0;
+}
+} // namespace
+
+FilmSourcePrivate::FilmSourcePrivate(ICaptureCB* sink, FilmSource* owner)
+    : sink(sink)
+    , q(owner)
+    , seekTarget(std::nan(""))
+{
+    // mpv refuses to start unless numbers are parsed the C way; the application object may have
+    // set the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv = mpv_create();
+    if (mpv) {
+        for (const auto& option : playerOptions) {
+            if (mpv_set_option_string(mpv, option[0], option[1]) < 0)
+                qDebug() << "mpv option" << option[0] << "not taken";
+        }
+        mpv_set_option_string(mpv, "ao", audioOutputs.constData());
+        char apiType[] = MPV_RENDER_API_TYPE_SW;
+        mpv_render_param params[]
+            = { { MPV_RENDER_PARAM_API_TYPE, apiType }, { MPV_RENDER_PARAM_INVALID, nullptr } };
+        if (mpv_initialize(mpv) < 0 || mpv_render_context_create(&render, mpv, params) < 0) {
+            qDebug() << "mpv could not be started";
+            mpv_terminate_destroy(mpv);
+            mpv = nullptr;
+            render = nullptr;
+        }
+    }
+    if (mpv) {
+        mpv_render_context_set_update_callback(render, &FilmSourcePrivate::updateCallback, this);
+        delegate = std::make_unique<FilmSourceDelegate>(this, mpv);
+        renderThread = std::thread(&FilmSourcePrivate::renderLoop, this);
+    }
+    link = std::make_unique<DisplayLink>(refreshRate(), [this] { refresh(); });
+}
+
+FilmSourcePrivate::~FilmSourcePrivate()
+{
+    link.reset();
+    if (!mpv)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(frameMutex);
+        quit = true;
+    }
+    frameWake.notify_all();
+    renderThread.join();
+    // No render call is in flight any more; the context must go before the player.
+    mpv_render_context_free(render);
+    delegate.reset();
+    mpv_terminate_destroy(mpv);
+}
+
+void FilmSourcePrivate::setAudioOutputs(const QByteArray& outputs)
+{
+    audioOutputs = outputs;
+}
+
+void FilmSourcePrivate::open(const QString& path)
+{
+    if (!mpv)
+        return;
+    // An absolute path is never taken for a URL, a protocol or an option, whatever the name looks like.
+    const QByteArray file = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const char* command[] = { "loadfile", file.constData(), "replace", nullptr };
+    mpv_node result;
+    entry = -1;
+    seekTarget = std::nan("");
+    if (mpv_command_ret(mpv, command, &result) >= 0) {
+        if (result.format == MPV_FORMAT_NODE_MAP) {
+            for (int i = 0; i < result.u.list->num; ++i) {
+                if (std::strcmp(result.u.list->keys[i], "playlist_entry_id") == 0
+                    && result.u.list->values[i].format == MPV_FORMAT_INT64)
+                    entry = result.u.list->values[i].u.int64;
+            }
+        }
+        mpv_free_node_contents(&result);
+    }
+}
+
+void FilmSourcePrivate::detach()
+{
+    std::lock_guard<std::mutex> lock(frameMutex);
+    hasFrame = false;
+    deliveryOwed = false;
+}
+
+void FilmSourcePrivate::play()
+{
+    if (mpv)
+        mpv_set_property_string(mpv, "pause", "no");
+}
+
+void FilmSourcePrivate::pause()
+{
+    if (mpv)
+        mpv_set_property_string(mpv, "pause", "yes");
+}
+
+void FilmSourcePrivate::seek(double seconds)
+{
+    if (!mpv)
+        return;
+    const QByteArray target = QByteArray::number(seconds, 'f', 3);
+    const char* command[] = { "seek", target.constData(), "absolute+exact", nullptr };
+    seekTarget = seconds;
+    mpv_command_async(mpv, FilmSourceDelegate::SEEK, command);
+}
+
+double FilmSourcePrivate::currentTime() const
+{
+    double seconds = seekTarget;
+    if (!std::isnan(seconds))
+        return seconds;
+    if (!mpv || mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0)
+        return 0;
+    return seconds;
+}
+
+void FilmSourcePrivate::setVolume(double volume)
+{
+    if (!mpv)
+        return;
+    double percent = qBound(0.0, volume, 1.0) * 100.0;
+    mpv_set_property(mpv, "volume", MPV_FORMAT_DOUBLE, &percent);
+}
+
+double FilmSourcePrivate::volume() const
+{
+    double percent = 0;
+    if (!mpv || mpv_get_property(mpv, "volume", MPV_FORMAT_DOUBLE, &percent) < 0)
+        return 0;
+    return percent / 100.0;
+}
+
+void FilmSourcePrivate::startDisplayLink()
+{
+    {
+        std::lock_guard<std::mutex> lock(frameMutex);
+        linkActive = true;
+        deliveryOwed = false;
+    }
+    link->start();
+}
+
+void FilmSourcePrivate::stopDisplayLink()
+{
+    link->stop();
+    {
+        std::lock_guard<std::mutex> lock(frameMutex);
+        linkActive = false;
+        // The render thread takes over whatever the player queued meanwhile.
+        updatePending = true;
+    }
+    frameWake.notify_all();
+}
+
+void FilmSourcePrivate::seekCompleted()
+{
+    seekTarget = std::nan("");
+    {
+        std::lock_guard<std::mutex> lock(frameMutex);
+        deliveryOwed = !linkActive;
+    }
+    frameWake.notify_all();
+}
+
+void FilmSourcePrivate::seekFailed()
+{
+    seekTarget = std::nan("");
+}
+
+void FilmSourcePrivate::videoSizeChanged(int width, int height)
+{
+    {
+        std::lock_guard<std::mutex> lock(frameMutex);
+        videoWidth = width;
+        videoHeight = height;
+    }
+    frameWake.notify_all();
+}
+
+void FilmSourcePrivate::fileLoaded(qint64 loadedEntry, double seconds)
+{
+    if (loadedEntry == entry)
+        q->durationKnown(seconds);
+}
+
+void FilmSourcePrivate::updateCallback(void* context)
+{
+    // No mpv call may be made from here: only wake the renderer.
+    auto* self = static_cast<FilmSourcePrivate*>(context);
+    {
+        std::lock_guard<std::mutex> lock(self->frameMutex);
+        self->updatePending = true;
+    }
+    self->frameWake.notify_all();
+}
+
+void FilmSourcePrivate::refresh()
+{
+    if (q->stopped || !q->loaded)
+        return;
+    std::lock_guard<std::mutex> lock(frameMutex);
+    updatePending = false;
+    if (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)
+        framePending = true;
+    const bool fresh = framePending && renderFrame();
+    if (hasFrame && (fresh || Clock::now() - lastDelivery >= repeatInterval))
+        deliver();
+}
+
+void FilmSourcePrivate::renderLoop()
+{
+    std::unique_lock<std::mutex> lock(frameMutex);
+    // While the display-refresh thread runs, it pulls the frames and shows the one after a seek.
+    const auto work = [this] {
+        return quit
+            || (!linkActive
+                && (updatePending || (deliveryOwed && hasFrame)
+                    || (framePending && videoWidth > 0 && videoHeight > 0)));
+    };
+    while (true) {
+        frameWake.wait(lock, work);
+        if (quit)
+            return;
+        if (updatePending) {
+            updatePending = false;
+            if (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)
+                framePending = true;
+        }
+        if (framePending)
+            renderFrame();
+        if (deliveryOwed && hasFrame) {
+            deliveryOwed = false;
+            if (q->loaded)
+                deliver();
+        }
+    }
+}
+
+bool FilmSourcePrivate::renderFrame()
+{
+    if (videoWidth <= 0 || videoHeight <= 0)
+        return false;
+    if (videoWidth != frameWidth || videoHeight != frameHeight) {
+        // Pointer and stride on 64 bytes keep mpv on its fast conversion path.
+        frameWidth = videoWidth;
+        frameHeight = videoHeight;
+        stride = (size_t(frameWidth) * 4 + 63) / 64 * 64;
+        pixels.reset(static_cast<uchar*>(std::aligned_alloc(64, stride * size_t(frameHeight))));
+        hasFrame = false;
+    }
+    framePending = false;
+    if (!pixels)
+        return false;
+    mpv_render_frame_info info { MPV_RENDER_FRAME_INFO_PRESENT, 0 };
+    mpv_render_context_get_info(render, { MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info });
+    int size[2] = { frameWidth, frameHeight };
+    char format[] = "bgr0";
+    int block = 0;
+    mpv_render_param params[] = {
+        { MPV_RENDER_PARAM_SW_SIZE, size },
+        { MPV_RENDER_PARAM_SW_FORMAT, format },
+        { MPV_RENDER_PARAM_SW_STRIDE, &stride },
+        { MPV_RENDER_PARAM_SW_POINTER, pixels.get() },
+        { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
+        { MPV_RENDER_PARAM_INVALID, nullptr },
+    };
+    if (mpv_render_context_render(render, params) < 0)
+        return false;
+    // A redraw repeats what the render context last showed, which after a file change may still
+    // be the previous film's picture.
+    const bool fresh
+        = (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+    hasFrame = hasFrame || fresh;
+    return fresh;
+}
+
+void FilmSourcePrivate::deliver()
+{
+    // bgr0 is the memory layout of RGB32; the sink converts and copies before it returns.
+    const QImage image(pixels.get(), frameWidth, frameHeight, int(stride), QImage::Format_RGB32);
+    lastDelivery = Clock::now();
+    sink->imageCaptured(image);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class DisplayLink;
+class FilmSource;
+class FilmSourceDelegate;
+class ICaptureCB;
+struct mpv_handle;
+struct mpv_render_context;
+
+// The film source's player: libmpv decoding into a software render context at the film's own
+// size. Frames are rendered by the display-refresh thread while playing normally and, while it is
+// off, by a render thread of ours that follows the player's update callback; the latter hands the
+// frame to the sink once after each completed seek. mpv's callbacks only wake our threads.
+class FilmSourcePrivate
+{
+public:
+    FilmSourcePrivate(ICaptureCB* sink, FilmSource* owner);
+    ~FilmSourcePrivate();
+
+    // The audio outputs mpv tries in turn; tests choose "null" before creating a source.
+    static void setAudioOutputs(const QByteArray& outputs);
+
+    void open(const QString& path);
+    // Forgets the current file's frames before another replaces it.
+    void detach();
+    void play();
+    void pause();
+    // Shows the frame of that time once the seek completes.
+    void seek(double seconds);
+    double currentTime() const;
+    // 0.0 to 1.0
+    void setVolume(double volume);
+    double volume() const;
+    void startDisplayLink();
+    void stopDisplayLink();
+
+    // From FilmSourceDelegate: the first three on its thread, the last on the GUI thread.
+    void seekCompleted();
+    void seekFailed();
+    void videoSizeChanged(int width, int height);
+    void fileLoaded(qint64 entry, double seconds);
+
+private:
+    struct FreeDeleter
+    {
+        void operator()(uchar* p) const { std::free(p); }
+    };
+    using Clock = std::chrono::steady_clock;
+
+    static void updateCallback(void* context);
+    void refresh();
+    void renderLoop();
+    bool renderFrame();
+    void deliver();
+
+    ICaptureCB* const sink;
+    FilmSource* const q;
+    mpv_handle* mpv = nullptr;
+    mpv_render_context* render = nullptr;
+    std::unique_ptr<FilmSourceDelegate> delegate;
+    std::unique_ptr<DisplayLink> link;
+    qint64 entry = -1; // the player's playlist entry of the current file (GUI thread)
+    // The target of a seek the player has not completed yet, NaN when none: the player reports
+    // its old position until it gets round to the seek.
+    std::atomic<double> seekTarget;
+
+    // Guarded by frameMutex: everything the two rendering threads share.
+    std::mutex frameMutex;
+    std::condition_variable frameWake;
+    bool quit = false;
+    bool linkActive = false;
+    bool updatePending = false;
+    bool framePending = false;
+    bool deliveryOwed = false;
+    bool hasFrame = false;
+    int videoWidth = 0;
+    int videoHeight = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    size_t stride = 0;
+    std::unique_ptr<uchar, FreeDeleter> pixels;
+    Clock::time_point lastDelivery;
+    std::thread renderThread;
+};

@@ -1,0 +1,527 @@
+#include "sources/FilmSource.h"
+#include "sources/ICaptureCB.h"
+#include "sources/linux/FilmSourcePrivate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <mutex>
+
+namespace {
+const QString data = QStringLiteral(REVUZA_TEST_DATA "/");
+
+// The fixtures show frame n as eight bars of 20 pixels, bit 0 at the left, white for 1.
+int frameMark(const QImage& image)
+{
+    if (image.width() != 160 || image.height() != 120)
+        return -1;
+    int mark = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (qGray(image.pixel(bit * 20 + 10, 60)) > 128)
+            mark |= 1 << bit;
+    }
+    return mark;
+}
+} // namespace
+
+// Records what a film source hands its canvas.
+class RecordingSink : public ICaptureCB
+{
+public:
+    void imageCaptured(const QImage& image) override
+    {
+        const int mark = frameMark(image);
+        std::lock_guard<std::mutex> lock(mutex);
+        ++frameCount;
+        lastMark = mark;
+        if (QThread::currentThread() == gui)
+            deliveredOnGuiThread = true;
+    }
+    void imageCaptured(void*, int, int, bool, bool) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        rawCalls = true;
+    }
+    void startAutoRefresh() override { redraw << QStringLiteral("start"); }
+    void stopAutoRefresh() override { redraw << QStringLiteral("stop"); }
+
+    int frames()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frameCount;
+    }
+    int mark()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lastMark;
+    }
+    QStringList takeRedraw()
+    {
+        QStringList calls;
+        calls.swap(redraw);
+        return calls;
+    }
+
+    QThread* const gui = QThread::currentThread();
+    std::mutex mutex; // a lock the thread checker sees
+    int frameCount = 0;
+    int lastMark = -1;
+    bool deliveredOnGuiThread = false;
+    bool rawCalls = false;
+    QStringList redraw; // GUI thread only
+};
+
+// A film source whose trick-play step clock the test sets.
+class SteppedFilmSource : public FilmSource
+{
+public:
+    using FilmSource::FilmSource;
+    qint64 elapsed = 0;
+
+protected:
+    qint64 stepElapsed() const override { return elapsed; }
+    void restartStep() override { elapsed = 0; }
+};
+
+class FilmSourceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void speedIndexStaysInTheTable();
+    void playsEveryContainer_data();
+    void playsEveryContainer();
+    void seeksToWholeSeconds_data();
+    void seeksToWholeSeconds();
+    void trickPlayStepsFromTheStepClock_data();
+    void trickPlayStepsFromTheStepClock();
+    void runningOffEitherEndRestsOnTheFirstFrame_data();
+    void runningOffEitherEndRestsOnTheFirstFrame();
+    void volumeOnlyWhileLoaded();
+    void stopRewindsThePosition();
+    void redrawFollowsTheStateTable();
+    void badFilesLeaveThePictureAndTheSource_data();
+    void badFilesLeaveThePictureAndTheSource();
+    void fileRemovedWhilePlaying();
+    void awkwardNamesOpenAsFiles_data();
+    void awkwardNamesOpenAsFiles();
+    void playsWithoutASoundDevice();
+
+private:
+    // Opens a fixture and waits until it plays and its duration is known.
+    void openAndWait(FilmSource& source, RecordingSink& sink, const QString& path);
+    void waitForMark(RecordingSink& sink, int mark);
+};
+
+void FilmSourceTest::initTestCase()
+{
+    FilmSourcePrivate::setAudioOutputs("null");
+}
+
+void FilmSourceTest::openAndWait(FilmSource& source, RecordingSink& sink, const QString& path)
+{
+    const int before = sink.frames();
+    QVERIFY(source.setFile(path));
+    QTRY_VERIFY(sink.frames() > before);
+    QTRY_VERIFY(source.duration() > 0);
+}
+
+void FilmSourceTest::waitForMark(RecordingSink& sink, int mark)
+{
+    QTRY_COMPARE(sink.mark(), mark);
+}
+
+void FilmSourceTest::speedIndexStaysInTheTable()
+{
+    QCOMPARE(FilmSource::speeds[7], 100);
+    RecordingSink sink;
+    FilmSource source(&sink);
+    QCOMPARE(source.speedIndex(), 1);
+    for (int i = 0; i < 7; ++i)
+        source.forward();
+    QCOMPARE(source.speedIndex(), 7);
+    source.forward();
+    QCOMPARE(source.speedIndex(), 7);
+
+    FilmSource reverse(&sink);
+    reverse.backward();
+    QCOMPARE(reverse.speedIndex(), 0);
+    QCOMPARE(FilmSource::speeds[reverse.speedIndex()], -2);
+    reverse.backward();
+    QCOMPARE(reverse.speedIndex(), 0);
+}
+
+void FilmSourceTest::playsEveryContainer_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("H.264 with a tone in .mp4") << QStringLiteral("film_h264_tone.mp4");
+    QTest::newRow("H.264 in .mov") << QStringLiteral("film_h264.mov");
+    QTest::newRow("MJPEG in .avi") << QStringLiteral("film_mjpeg.avi");
+}
+
+void FilmSourceTest::playsEveryContainer()
+{
+    QFETCH(QString, file);
+    RecordingSink sink;
+    FilmSource source(&sink);
+    openAndWait(source, sink, data + file);
+    QCOMPARE(source.duration(), 10.0);
+    QVERIFY(source.isLoaded() && source.isPlaying() && !source.isStopped());
+    // The film runs: later frames arrive in order.
+    const int first = sink.mark();
+    QVERIFY(first >= 0);
+    QTRY_VERIFY(sink.mark() > first + 3);
+    QTRY_VERIFY(source.currentPosition() > 0);
+    QVERIFY(!sink.deliveredOnGuiThread);
+    QVERIFY(!sink.rawCalls);
+    // Opening a file starts playback without touching the canvas's redraw.
+    QVERIFY(sink.takeRedraw().isEmpty());
+}
+
+void FilmSourceTest::seeksToWholeSeconds_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("frame");
+    QTest::newRow("half") << 50 << 50;
+    QTest::newRow("1.2 s to 1 s") << 12 << 10;
+    QTest::newRow("1.6 s to 2 s") << 16 << 20;
+    QTest::newRow("0.1 s to 0 s") << 1 << 0;
+    QTest::newRow("end") << 100 << 99;
+}
+
+void FilmSourceTest::seeksToWholeSeconds()
+{
+    QFETCH(int, percent);
+    QFETCH(int, frame);
+    RecordingSink sink;
+    FilmSource source(&sink);
+    openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
+    source.pause();
+    source.setPosition(percent == 50 ? 30 : 50); // somewhere else first
+    waitForMark(sink, percent == 50 ? 30 : 50);
+    source.setPosition(percent);
+    waitForMark(sink, frame);
+    QCOMPARE(source.currentPosition(), frame);
+}
+
+void FilmSourceTest::trickPlayStepsFromTheStepClock_data()
+{
+    QTest::addColumn<int>("forwards");
+    QTest::addColumn<QList<int>>("elapsed");
+    QTest::addColumn<QList<int>>("frames");
+    QTest::newRow("speed 8, 100 ms: 0.8 s") << 3 << QList<int> { 100 } << QList<int> { 8 };
+    QTest::newRow("speed 2, two steps") << 1 << QList<int> { 100, 100 } << QList<int> { 2, 4 };
+    QTest::newRow("speed 4, a late tick") << 2 << QList<int> { 250 } << QList<int> { 10 };
+    QTest::newRow("early tick does not step") << 3 << QList<int> { 99, 100 } << QList<int> { 0, 8 };
+}
+
+void FilmSourceTest::trickPlayStepsFromTheStepClock()
+{
+    QFETCH(int, forwards);
+    QFETCH(QList<int>, elapsed);
+    QFETCH(QList<int>, frames);
+    RecordingSink sink;
+    SteppedFilmSource source(&sink);
+    openAndWait(source, sink, data + QStringLiteral("film_h264_tone.mp4"));
+    source.stop();
+    waitForMark(sink, 0);
+    for (int i = 0; i < forwards; ++i)
+        source.forward();
+    QVERIFY(source.isStopped() && source.isPlaying());
+    sink.takeRedraw();
+    for (int i = 0; i < elapsed.size(); ++i) {
+        source.elapsed = elapsed[i];
+        const int before = sink.frames();
+        source.tickEvent();
+        if (frames[i] > 0)
+            waitForMark(sink, frames[i]);
+        else
+            QCOMPARE(sink.frames(), before);
+        QCOMPARE(source.currentPosition(), frames[i]);
+    }
+    // Trick play leaves the canvas's redraw as it was.
+    QVERIFY(sink.takeRedraw().isEmpty());
+}
+
+void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame_data()
+{
+    QTest::addColumn<bool>("reverse");
+    QTest::newRow("reverse past 0 s") << true;
+    QTest::newRow("forward past the end") << false;
+}
+
+void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
+{
+    QFETCH(bool, reverse);
+    RecordingSink sink;
+    SteppedFilmSource source(&sink);
+    openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
+    source.stop();
+    waitForMark(sink, 0);
+    if (reverse) {
+        source.backward();
+    } else {
+        for (int i = 0; i < 5; ++i)
+            source.forward();
+        source.elapsed = 100; // 3.2 s at speed 32
+        source.tickEvent();
+        waitForMark(sink, 32);
+        for (int i = 0; i < 2; ++i)
+            source.tickEvent(); // no time passed: no step
+        source.forward(); // 100 times real time
+    }
+    sink.takeRedraw();
+    const int index = source.speedIndex();
+    source.elapsed = 100;
+    const int before = sink.frames();
+    source.tickEvent();
+    QVERIFY(!source.isPlaying());
+    QVERIFY(source.isStopped());
+    QCOMPARE(source.speedIndex(), index);
+    QCOMPARE(sink.takeRedraw(), QStringList { QStringLiteral("start") });
+    QTRY_VERIFY(sink.frames() > before);
+    waitForMark(sink, 0);
+    QCOMPARE(source.currentPosition(), 0);
+    // Further ticks rest where they are.
+    source.elapsed = 100;
+    source.tickEvent();
+    QCOMPARE(source.currentPosition(), 0);
+
+    source.play();
+    QCOMPARE(source.speedIndex(), 1);
+    QCOMPARE(sink.takeRedraw(), QStringList { QStringLiteral("stop") });
+    QTRY_VERIFY(sink.mark() > 3);
+    QVERIFY(source.currentPosition() < 50);
+}
+
+void FilmSourceTest::volumeOnlyWhileLoaded()
+{
+    RecordingSink sink;
+    FilmSource source(&sink);
+    const int initial = source.volume();
+    source.setVolume(30);
+    QCOMPARE(source.volume(), initial);
+    openAndWait(source, sink, data + QStringLiteral("film_h264_tone.mp4"));
+    QCOMPARE(source.volume(), initial);
+    source.setVolume(40);
+    QCOMPARE(source.volume(), 40);
+    openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
+    QCOMPARE(source.volume(), 40);
+}
+
+void FilmSourceTest::stopRewindsThePosition()
+{
+    RecordingSink sink;
+    FilmSource source(&sink);
+    QCOMPARE(source.currentPosition(), 0);
+    openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
+    source.setPosition(50);
+    QTRY_VERIFY(source.currentPosition() >= 50);
+    source.stop();
+    QCOMPARE(source.currentPosition(), 0);
+    waitForMark(sink, 0);
+    QCOMPARE(source.currentPosition(), 0);
+}
+
+void FilmSourceTest::redrawFollowsTheStateTable()
+{
+    RecordingSink sink;
+    SteppedFilmSource source(&sink);
+    const auto state = [&source] {
+        return QList<bool> { source.isLoaded(), source.isPlaying(), source.isStopped() };
+    };
+    const QStringList none;
+    const QStringList start { QStringLiteral("start") };
+    const QStringList stop { QStringLiteral("stop") };
+
+    // Empty: the commands do nothing, the mode switch still reaches the canvas.
+    source.play();
+    source.pause();
+    source.stop();
+    QCOMPARE(sink.takeRedraw(), none);
+    QCOMPARE(state(), (QList<bool> { false, false, false }));
+    source.pauseCapture();
+    QCOMPARE(sink.takeRedraw(), stop);
+    source.resumeCapture();
+    QCOMPARE(sink.takeRedraw(), start);
+
+    openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
+    QCOMPARE(sink.takeRedraw(), none);
+    QCOMPARE(state(), (QList<bool> { true, true, false }));
+
+    source.pause();
+    QCOMPARE(sink.takeRedraw(), start);
+    QCOMPARE(state(), (QList<bool> { true, false, false }));
+    // Paused, the picture stays still: no frames from the refresh thread.
+    const int frames = sink.frames();
+    QTest::qWait(100);
+    QCOMPARE(sink.frames(), frames);
+
+    source.play();
+    QCOMPARE(sink.takeRedraw(), stop);
+    QCOMPARE(state(), (QList<bool> { true, true, false }));
+    QTRY_VERIFY(sink.frames() > frames);
+
+    source.stop();
+    QCOMPARE(sink.takeRedraw(), start);
+    QCOMPARE(state(), (QList<bool> { true, true, true }));
+
+    source.play();
+    QCOMPARE(sink.takeRedraw(), stop);
+    source.forward();
+    QCOMPARE(sink.takeRedraw(), none);
+    QCOMPARE(state(), (QList<bool> { true, true, true }));
+    source.backward(); // back to normal play
+    QCOMPARE(sink.takeRedraw(), none);
+    QCOMPARE(state(), (QList<bool> { true, true, false }));
+
+    source.pauseCapture();
+    QCOMPARE(sink.takeRedraw(), (QStringList { QStringLiteral("start"), QStringLiteral("stop") }));
+    QCOMPARE(state(), (QList<bool> { true, false, false }));
+    source.resumeCapture();
+    QCOMPARE(sink.takeRedraw(), start);
+}
+
+void FilmSourceTest::badFilesLeaveThePictureAndTheSource_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("hasPictures");
+    QTest::newRow("text file named .mp4") << QStringLiteral("not_a_film.mp4") << false;
+    QTest::newRow("zero-length file") << QStringLiteral("zero_length.mp4") << false;
+    QTest::newRow("no frames, zero duration") << QStringLiteral("zero_duration.avi") << false;
+    QTest::newRow("sound only") << QStringLiteral("tone_only.mp4") << false;
+    QTest::newRow("unknown codec") << QStringLiteral("unknown_codec.avi") << false;
+    QTest::newRow("playlist disguised as a film") << QStringLiteral("playlist.mp4") << false;
+    QTest::newRow("truncated") << QStringLiteral("truncated.mp4") << true;
+    QTest::newRow("missing") << QStringLiteral("no such film.mp4") << false;
+    QTest::newRow("a folder") << QString() << false;
+}
+
+void FilmSourceTest::badFilesLeaveThePictureAndTheSource()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, hasPictures);
+    QTemporaryDir dir;
+    QString path = data + file;
+    if (file == QStringLiteral("playlist.mp4")) {
+        // A playlist naming a real film next to it: it must not be followed.
+        path = dir.filePath(file);
+        QFile playlist(path);
+        QVERIFY(playlist.open(QIODevice::WriteOnly));
+        playlist.write("#EXTM3U\n" + QFile::encodeName(data) + "film_h264.mov\n");
+    } else if (file.isEmpty()) {
+        QVERIFY(QFile::copy(data + QStringLiteral("film_h264.mov"), dir.filePath(QStringLiteral("a.mov"))));
+        path = dir.path();
+    }
+
+    RecordingSink sink;
+    SteppedFilmSource source(&sink);
+    openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
+    source.pause();
+    source.setPosition(50);
+    waitForMark(sink, 50);
+    const int frames = sink.frames();
+
+    QVERIFY(source.setFile(path));
+    QVERIFY(source.isLoaded());
+    QTest::qWait(100);
+    if (!hasPictures) {
+        QCOMPARE(sink.frames(), frames);
+        QCOMPARE(sink.mark(), 50);
+    }
+    // Every command still works and nothing divides by an unknown duration.
+    const int position = source.currentPosition();
+    QVERIFY(position >= 0 && position <= 100);
+    source.setPosition(50);
+    source.setVolume(20);
+    source.pause();
+    source.play();
+    source.stop();
+    source.forward();
+    source.elapsed = 100;
+    source.tickEvent();
+    source.backward();
+    source.backward();
+    source.elapsed = 100;
+    source.tickEvent();
+    if (source.duration() == 0)
+        QCOMPARE(source.currentPosition(), 0);
+    source.play();
+    QTest::qWait(50);
+    if (!hasPictures)
+        QCOMPARE(sink.frames(), frames);
+
+    // Another film opens as usual afterwards.
+    openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
+    QCOMPARE(source.duration(), 10.0);
+}
+
+void FilmSourceTest::fileRemovedWhilePlaying()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("film.mp4"));
+    QVERIFY(QFile::copy(data + QStringLiteral("film_h264_tone.mp4"), path));
+    RecordingSink sink;
+    FilmSource source(&sink);
+    openAndWait(source, sink, path);
+    QVERIFY(QFile::remove(path));
+    source.setPosition(80);
+    source.pause();
+    source.setPosition(30);
+    waitForMark(sink, 30);
+    source.play();
+    QTRY_VERIFY(sink.mark() > 31);
+    openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
+}
+
+void FilmSourceTest::awkwardNamesOpenAsFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("dash, relative") << QStringLiteral("--film.mp4") << true;
+    QTest::newRow("dash, absolute") << QStringLiteral("-film.mp4") << false;
+    QTest::newRow("URL-like, relative") << QStringLiteral("av://film.mp4") << true;
+    QTest::newRow("URL-like with options") << QStringLiteral("lavf://film.mp4,x") << true;
+    QTest::newRow("protocol-like, absolute") << QStringLiteral("memory:film.mp4") << false;
+}
+
+void FilmSourceTest::awkwardNamesOpenAsFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, relative);
+    QTemporaryDir dir;
+    const QString onDisk = QDir::cleanPath(dir.filePath(name));
+    QVERIFY(QDir().mkpath(QFileInfo(onDisk).path()));
+    QVERIFY(QFile::copy(data + QStringLiteral("film_h264_tone.mp4"), onDisk));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    RecordingSink sink;
+    FilmSource source(&sink);
+    const bool opened = source.setFile(relative ? name : dir.filePath(name));
+    QDir::setCurrent(previous);
+    QVERIFY(opened);
+    QTRY_VERIFY(sink.frames() > 2);
+    QVERIFY(sink.mark() >= 0);
+    QTRY_COMPARE(source.duration(), 10.0);
+}
+
+void FilmSourceTest::playsWithoutASoundDevice()
+{
+    // The program's own chain of outputs, in a test home with no sound server.
+    FilmSourcePrivate::setAudioOutputs("pulse,alsa,null");
+    RecordingSink sink;
+    FilmSource source(&sink);
+    FilmSourcePrivate::setAudioOutputs("null");
+    openAndWait(source, sink, data + QStringLiteral("film_h264_tone.mp4"));
+    const int first = sink.mark();
+    QTRY_VERIFY(sink.mark() > first + 3);
+}
+
+QTEST_MAIN(FilmSourceTest)
+#include "tst_filmsource.moc"
