@@ -11,7 +11,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Norwick"));
     QCoreApplication::setApplicationName(QStringLiteral("Diduvade Revuza"));
     QTranslator translator;
-    Translation::install(application, translator, QLocale::system().name());
+    QTranslator qtTranslator;
+    Translation::install(application, translator, qtTranslator, QLocale::system().name());
     int result = 0;
     {
         MainWindow window;

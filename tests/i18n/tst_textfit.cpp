@@ -1,0 +1,185 @@
+#include "tools/SettingsToolWindow.h"
+#include "tools/ToolWindow.h"
+#include "ui/ImageButton.h"
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+// Room left of the text on either side, so that it never touches an edge of its button.
+constexpr int margin = 2;
+
+// Every text on a skinned button of the window wider than the button leaves room for.
+QStringList buttonOverflows(const QWidget* window)
+{
+    QStringList faults;
+    for (const ImageButton* button : window->findChildren<ImageButton*>()) {
+        if (button->text().isEmpty())
+            continue;
+        const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+        if (textWidth > button->width() - 2 * margin)
+            faults << QStringLiteral("%1: %2 px in a %3 px button")
+                          .arg(button->text())
+                          .arg(textWidth)
+                          .arg(button->width());
+    }
+    return faults;
+}
+
+// Every label text running into the next control on its right, or the window's edge, along the line
+// its text is drawn on (a label shown without a size of its own takes its text's).
+QStringList labelOverflows(const QWidget* window)
+{
+    QStringList faults;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || !label->isVisibleTo(window))
+            continue;
+        const QFontMetrics metrics = label->fontMetrics();
+        const QRect text = label->contentsRect().translated(label->pos());
+        const int top = text.top() + (text.height() - metrics.height()) / 2;
+        const int bottom = top + metrics.ascent();
+        int limit = label->parentWidget()->width();
+        for (const QObject* child : label->parentWidget()->children()) {
+            const QWidget* sibling = qobject_cast<const QWidget*>(child);
+            if (!sibling || sibling == label || !sibling->isVisibleTo(window))
+                continue;
+            const QRect box = sibling->geometry();
+            if (box.left() > text.left() && box.top() < bottom && box.bottom() >= top)
+                limit = qMin(limit, box.left());
+        }
+        const int textWidth = metrics.horizontalAdvance(label->text());
+        if (textWidth > limit - text.left() - margin)
+            faults << QStringLiteral("%1: %2 px in %3 px")
+                          .arg(label->text())
+                          .arg(textWidth)
+                          .arg(limit - text.left());
+    }
+    return faults;
+}
+
+// Every item of a fixed drop-down list wider than the list's text field.
+QStringList listOverflows(const QWidget* window)
+{
+    QStringList faults;
+    for (const QComboBox* list : window->findChildren<QComboBox*>()) {
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = list->isEditable();
+        const int room
+            = list->style()
+                  ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+                  .width();
+        for (int i = 0; i < list->count(); ++i) {
+            const int textWidth = list->fontMetrics().horizontalAdvance(list->itemText(i));
+            if (textWidth > room - margin)
+                faults
+                    << QStringLiteral("%1: %2 px in %3 px").arg(list->itemText(i)).arg(textWidth).arg(room);
+        }
+    }
+    return faults;
+}
+
+} // namespace
+
+// With each catalogue, every translated text fits the room that the fixed layout gives it.
+class TextFitTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void windows_data() { languages(); }
+    void windows();
+    void zoomText_data() { languages(); }
+    void zoomText();
+    void cleanup();
+
+private:
+    void languages();
+    void load();
+    QTranslator translator;
+};
+
+void TextFitTest::initTestCase()
+{
+    // Buttons without a font of their own take the desktop's: here the default of Qt's X11
+    // platform, since the offscreen platform's own is larger than any desktop's.
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+}
+
+void TextFitTest::languages()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::newRow("en") << QString();
+    for (const char* name : { "zh-tw", "fr", "ja", "de", "es", "ru" })
+        QTest::newRow(name) << QStringLiteral("VZR5L_%1.qm").arg(QLatin1String(name));
+}
+
+void TextFitTest::load()
+{
+    QFETCH(QString, catalogue);
+    if (catalogue.isEmpty())
+        return;
+    QVERIFY(translator.load(catalogue, QStringLiteral(":/translations")));
+    QCoreApplication::installTranslator(&translator);
+}
+
+void TextFitTest::cleanup()
+{
+    QCoreApplication::removeTranslator(&translator);
+}
+
+void TextFitTest::windows()
+{
+    load();
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList faults = buttonOverflows(&window);
+
+    // Each popup as the main window's command opens it, so that titles and rows are the real ones.
+    for (const char* command :
+        { "lineHold", "rectangleHold", "freehandHold", "circleHold", "arrowHold", "triangleHold", "eraseHold",
+            "textHold", "fillBackgroundHold", "maskHold", "effectHold", "settings", "About" }) {
+        QVERIFY(QMetaObject::invokeMethod(&window, command));
+        ToolWindow* popup = nullptr;
+        for (ToolWindow* candidate : window.findChildren<ToolWindow*>()) {
+            if (candidate->isVisible())
+                popup = candidate;
+        }
+        QVERIFY2(popup, command);
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QStringList found = buttonOverflows(popup) + labelOverflows(popup);
+        if (qobject_cast<SettingsToolWindow*>(popup))
+            found += listOverflows(popup);
+        for (const QString& fault : found)
+            faults << QLatin1String(command) + QStringLiteral(": ") + fault;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TextFitTest::zoomText()
+{
+    // The display centres it right of the zoom symbol's first 38 pixels; even the English text is
+    // wider than that, so no translation may be wider than the English one.
+    load();
+    const QFontMetrics metrics(QFont(QStringLiteral("Arial"), 11));
+    const int room = qMax(QImage(QStringLiteral(":/icons/OSD/OSD_ZOOM_IN.png")).width() - 38,
+        metrics.horizontalAdvance(QStringLiteral("Best fit")));
+    const QString text = QCoreApplication::translate("OSDProcessor", "Best fit");
+    QVERIFY2(metrics.horizontalAdvance(text) <= room,
+        qPrintable(
+            QStringLiteral("%1: %2 px in %3 px").arg(text).arg(metrics.horizontalAdvance(text)).arg(room)));
+}
+
+QTEST_MAIN(TextFitTest)
+#include "tst_textfit.moc"

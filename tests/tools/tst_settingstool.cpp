@@ -1,0 +1,475 @@
+#include "FakeCamera.h"
+#include "app/Config.h"
+#include "tests/sources/LiveSourceTestHook.h"
+#include "tools/AboutToolWindow.h"
+#include "tools/SettingsToolWindow.h"
+#include "ui/ImageButton.h"
+#include "ui/MainWindow.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Answers every modal dialog from inside its own event loop, so the production calls run unchanged.
+class ModalAnswerer : public QObject
+{
+public:
+    explicit ModalAnswerer(std::function<void(QWidget*)> answer)
+        : answer(std::move(answer))
+    {
+        timer.setInterval(1);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                dialogs << dialog->windowTitle();
+                this->answer(dialog);
+            }
+        });
+        timer.start();
+    }
+
+    QStringList dialogs;
+
+private:
+    std::function<void(QWidget*)> answer;
+    QTimer timer;
+};
+
+std::function<void(QWidget*)> answerBox(QMessageBox::StandardButton button)
+{
+    return [button](QWidget* dialog) {
+        QMessageBox* box = qobject_cast<QMessageBox*>(dialog);
+        QVERIFY(box);
+        QCOMPARE(box->text(),
+            QStringLiteral(
+                "Using a recording resolution of 1920x1080 may cause low framerate when the PC isn't "
+                "powerful. Continue?"));
+        QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        if (button == QMessageBox::Escape)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(button)->click();
+    };
+}
+
+std::function<void(QWidget*)> chooseFolder(const QString& folder)
+{
+    return [folder](QWidget* dialog) {
+        QFileDialog* chooser = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY(chooser);
+        QVERIFY(chooser->testOption(QFileDialog::ShowDirsOnly));
+        if (folder.isEmpty()) {
+            chooser->reject();
+            return;
+        }
+        chooser->setDirectory(folder);
+        static_cast<QDialog*>(chooser)->accept();
+    };
+}
+
+struct Form
+{
+    explicit Form(SettingsToolWindow& popup)
+    {
+        const QList<QComboBox*> lists = popup.findChildren<QComboBox*>();
+        resolution = lists[0];
+        recordingResolution = lists[1];
+        capture = lists[2];
+        interval = lists[3];
+        const QList<QLineEdit*> fields
+            = popup.findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        source = fields[0];
+        snapshotPath = fields[1];
+        recordPath = fields[2];
+        for (ImageButton* button : popup.findChildren<ImageButton*>()) {
+            if (button->pos() == QPoint(160, 168))
+                snapshotBrowse = button;
+            else if (button->pos() == QPoint(160, 217))
+                recordBrowse = button;
+            else if (button->pos() == QPoint(80, 250))
+                ok = button;
+            else if (button->pos() == QPoint(160, 250))
+                cancel = button;
+        }
+    }
+
+    QComboBox* resolution;
+    QComboBox* recordingResolution;
+    QComboBox* capture;
+    QComboBox* interval;
+    QLineEdit* source;
+    QLineEdit* snapshotPath;
+    QLineEdit* recordPath;
+    ImageButton* snapshotBrowse = nullptr;
+    ImageButton* recordBrowse = nullptr;
+    ImageButton* ok = nullptr;
+    ImageButton* cancel = nullptr;
+};
+
+void store(int mode, quint64 interval, int resolution, int recordingResolution)
+{
+    Config::setSnapshotMode(ImageCanvas::SnapshotMode(mode));
+    Config::setSnapshotInterval(interval);
+    Config::setResolutionIndex(resolution);
+    Config::setRecordingResolutionIndex(recordingResolution);
+    Config::setSnapshotPath(Config::defaultSaveDirectory(QStringLiteral("images")));
+    Config::setRecordPath(Config::defaultSaveDirectory(QStringLiteral("videos")));
+}
+
+// Words both folder texts apart so that the label shows which source text it used.
+class FolderTextTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "SettingsToolWindow") != 0)
+            return QString();
+        if (qstrcmp(sourceText, "Recording") == 0)
+            return QStringLiteral("translated Recording");
+        if (qstrcmp(sourceText, "RecordingSave") == 0)
+            return QStringLiteral("translated RecordingSave");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
+class SettingsToolTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void layout();
+    void initialValues_data();
+    void initialValues();
+    void question_data();
+    void question();
+    void noQuestionElsewhere();
+    void browseThenCancel();
+    void okStoresEveryValue();
+    void okTellsTheLiveSource();
+    void recordingFolderLabel();
+    void aboutBox();
+
+private:
+    MainWindow* mainWindow = nullptr;
+    ImageButton* toolButton = nullptr;
+};
+
+void SettingsToolTest::init()
+{
+    FakeCamera::reset();
+    mainWindow = new MainWindow;
+    mainWindow->show();
+    toolButton = new ImageButton(QStringLiteral("ICON_SETTING"), mainWindow, 10, 60);
+    store(0, 0, 1, 1);
+}
+
+void SettingsToolTest::cleanup()
+{
+    delete mainWindow;
+    mainWindow = nullptr;
+}
+
+void SettingsToolTest::layout()
+{
+    SettingsToolWindow popup(toolButton, mainWindow);
+    popup.show();
+    QCOMPARE(popup.size(), QSize(268, 280));
+    QStringList labels;
+    for (const QLabel* label : popup.findChildren<QLabel*>())
+        labels << QStringLiteral("%1@%2,%3").arg(label->text()).arg(label->x()).arg(label->y());
+    QCOMPARE(labels,
+        (QStringList { "Setting@8,2", "Source@8,24", "Resolution@8,48", "Recording@8,72", "Capture@8,96",
+            "Time@8,120", "Save as@8,145", "Recording@8,195" }));
+    Form form(popup);
+    QCOMPARE(form.resolution->geometry(), QRect(100, 45, 164, 26));
+    QCOMPARE(form.recordingResolution->geometry(), QRect(100, 69, 164, 26));
+    QCOMPARE(form.capture->geometry(), QRect(100, 93, 164, 26));
+    QCOMPARE(form.interval->geometry(), QRect(100, 117, 164, 26));
+    QCOMPARE(form.source->pos(), QPoint(105, 24));
+    QCOMPARE(form.snapshotPath->pos(), QPoint(105, 145));
+    QCOMPARE(form.recordPath->pos(), QPoint(105, 195));
+    QCOMPARE(form.source->text(), QStringLiteral("Diduvade Revuza"));
+    QVERIFY(form.source->isReadOnly() && form.snapshotPath->isReadOnly() && form.recordPath->isReadOnly());
+    QCOMPARE(form.snapshotBrowse->text(), QStringLiteral("Browse"));
+    QCOMPARE(form.recordBrowse->text(), QStringLiteral("Browse"));
+    QCOMPARE(form.ok->text(), QStringLiteral("OK"));
+    QCOMPARE(form.cancel->text(), QStringLiteral("Cancel"));
+    QCOMPARE(form.ok->imageName(), QStringLiteral("POPUP_BUTTON"));
+    QCOMPARE(form.ok->size(), QSize(78, 20));
+    const QStringList resolutions = { "XGA 1024 x 768", "HD 1280 x 720", "FHD 1920 x 1080" };
+    for (QComboBox* list : { form.resolution, form.recordingResolution }) {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->itemText(i);
+        QCOMPARE(items, resolutions);
+    }
+    QStringList intervals;
+    for (int i = 0; i < form.interval->count(); ++i)
+        intervals << form.interval->itemText(i);
+    QCOMPARE(intervals,
+        (QStringList { "1 sec", "2 sec", "3 sec", "4 sec", "5 sec", "10 sec", "20 sec", "30 sec", "1 min",
+            "2 min", "3 min", "4 min", "5 min", "10 min", "20 min", "30 min", "1 hr" }));
+    QCOMPARE(form.capture->count(), 2);
+    QCOMPARE(popup.styleSheet(),
+        QStringLiteral(
+            "QLabel { font-family: Arial; font-size: 14px; color: gray; }QLineEdit { width: 124px; } "
+            "QComboBox { width: 124px; } "));
+}
+
+void SettingsToolTest::initialValues_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<quint64>("interval");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<int>("recordingResolution");
+    QTest::addColumn<QString>("captureShown");
+    QTest::addColumn<QString>("intervalShown");
+    QTest::addColumn<int>("modeStored");
+    QTest::addColumn<quint64>("intervalStored");
+
+    QTest::newRow("first start") << 0 << quint64(0) << 1 << 1 << "Single"
+                                 << "1 sec" << 0 << quint64(1);
+    QTest::newRow("continuous every 5 min") << 1 << quint64(300) << 0 << 2 << "Continuous"
+                                            << "5 min" << 1 << quint64(300);
+    QTest::newRow("hourly") << 1 << quint64(3600) << 2 << 0 << "Continuous"
+                            << "1 hr" << 1 << quint64(3600);
+    QTest::newRow("30 sec") << 0 << quint64(30) << 1 << 1 << "Single"
+                            << "30 sec" << 0 << quint64(30);
+    QTest::newRow("mode outside the table") << 5 << quint64(60) << 1 << 1 << "Single"
+                                            << "1 min" << 0 << quint64(60);
+    QTest::newRow("interval outside the table") << 1 << quint64(7) << 1 << 1 << "Continuous"
+                                                << "1 sec" << 1 << quint64(1);
+}
+
+void SettingsToolTest::initialValues()
+{
+    QFETCH(int, mode);
+    QFETCH(quint64, interval);
+    QFETCH(int, resolution);
+    QFETCH(int, recordingResolution);
+    QFETCH(QString, captureShown);
+    QFETCH(QString, intervalShown);
+    QFETCH(int, modeStored);
+    QFETCH(quint64, intervalStored);
+
+    store(mode, interval, resolution, recordingResolution);
+    Config::setSnapshotPath(QStringLiteral("/no/such/images"));
+    Config::setRecordPath(QStringLiteral("/no/such/videos"));
+    // Opening with FHD stored for recording asks nothing.
+    ModalAnswerer answerer(answerBox(QMessageBox::No));
+    SettingsToolWindow popup(toolButton, mainWindow);
+    Form form(popup);
+    QCOMPARE(form.capture->currentText(), captureShown);
+    QCOMPARE(form.interval->currentText(), intervalShown);
+    QCOMPARE(form.resolution->currentIndex(), resolution);
+    QCOMPARE(form.recordingResolution->currentIndex(), recordingResolution);
+    QCOMPARE(form.snapshotPath->text(), QStringLiteral("/no/such/images"));
+    QCOMPARE(form.recordPath->text(), QStringLiteral("/no/such/videos"));
+
+    form.ok->click();
+    QVERIFY(popup.isHidden());
+    QCOMPARE(int(Config::snapshotMode()), modeStored);
+    QCOMPARE(Config::snapshotInterval(), intervalStored);
+    QCOMPARE(Config::resolutionIndex(), resolution);
+    QCOMPARE(Config::recordingResolutionIndex(), recordingResolution);
+    QCOMPARE(Config::snapshotPath(), QStringLiteral("/no/such/images"));
+    QCOMPARE(Config::recordPath(), QStringLiteral("/no/such/videos"));
+    QVERIFY(answerer.dialogs.isEmpty());
+}
+
+void SettingsToolTest::question_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("after");
+
+    QTest::newRow("no from XGA") << 0 << int(QMessageBox::No) << 1;
+    QTest::newRow("no from HD") << 1 << int(QMessageBox::No) << 1;
+    QTest::newRow("dismissed") << 0 << int(QMessageBox::Escape) << 1;
+    QTest::newRow("yes") << 0 << int(QMessageBox::Yes) << 2;
+}
+
+void SettingsToolTest::question()
+{
+    QFETCH(int, before);
+    QFETCH(int, answer);
+    QFETCH(int, after);
+
+    store(0, 0, 1, before);
+    SettingsToolWindow popup(toolButton, mainWindow);
+    popup.show();
+    Form form(popup);
+    ModalAnswerer answerer(answerBox(QMessageBox::StandardButton(answer)));
+    form.recordingResolution->setCurrentIndex(2);
+    QCOMPARE(answerer.dialogs, QStringList { "Question" });
+    QCOMPARE(form.recordingResolution->currentIndex(), after);
+    QCOMPARE(Config::recordingResolutionIndex(), before);
+
+    // Going back to a smaller size asks nothing.
+    form.recordingResolution->setCurrentIndex(0);
+    QCOMPARE(answerer.dialogs.size(), 1);
+}
+
+void SettingsToolTest::noQuestionElsewhere()
+{
+    SettingsToolWindow popup(toolButton, mainWindow);
+    Form form(popup);
+    ModalAnswerer answerer(answerBox(QMessageBox::No));
+    form.resolution->setCurrentIndex(2);
+    form.capture->setCurrentIndex(1);
+    QVERIFY(answerer.dialogs.isEmpty());
+    QCOMPARE(form.resolution->currentIndex(), 2);
+}
+
+void SettingsToolTest::browseThenCancel()
+{
+    QTemporaryDir folder;
+    const QString stored = Config::snapshotPath();
+    SettingsToolWindow popup(toolButton, mainWindow);
+    popup.show();
+    Form form(popup);
+    {
+        ModalAnswerer answerer(chooseFolder(QString()));
+        form.snapshotBrowse->click();
+        QCOMPARE(answerer.dialogs.size(), 1);
+        QCOMPARE(form.snapshotPath->text(), stored);
+    }
+    {
+        ModalAnswerer answerer(chooseFolder(folder.path()));
+        form.snapshotBrowse->click();
+        QCOMPARE(answerer.dialogs.size(), 1);
+        QCOMPARE(form.snapshotPath->text(), folder.path());
+    }
+    form.cancel->click();
+    QVERIFY(popup.isHidden());
+    QCOMPARE(Config::snapshotPath(), stored);
+}
+
+void SettingsToolTest::okStoresEveryValue()
+{
+    QTemporaryDir images;
+    QTemporaryDir videos;
+    SettingsToolWindow popup(toolButton, mainWindow);
+    popup.show();
+    Form form(popup);
+    {
+        ModalAnswerer answerer(chooseFolder(images.path()));
+        form.snapshotBrowse->click();
+    }
+    {
+        ModalAnswerer answerer(chooseFolder(videos.path()));
+        form.recordBrowse->click();
+    }
+    QCOMPARE(form.recordPath->text(), videos.path());
+    form.capture->setCurrentIndex(1);
+    form.interval->setCurrentIndex(9);
+    form.resolution->setCurrentIndex(0);
+    {
+        ModalAnswerer answerer(answerBox(QMessageBox::Yes));
+        form.recordingResolution->setCurrentIndex(2);
+    }
+    // A folder gone by the time of OK is still stored; the commands that use it report it.
+    const QString gone = videos.path();
+    videos.remove();
+
+    form.ok->click();
+    QVERIFY(popup.isHidden());
+    QCOMPARE(Config::snapshotMode(), ImageCanvas::SNAPSHOT_CONTINUOUS);
+    QCOMPARE(Config::snapshotInterval(), quint64(120));
+    QCOMPARE(Config::snapshotPath(), images.path());
+    QCOMPARE(Config::recordPath(), gone);
+    QCOMPARE(Config::resolution(), QSize(1024, 768));
+    QCOMPARE(Config::recordingResolution(), QSize(1920, 1080));
+}
+
+void SettingsToolTest::okTellsTheLiveSource()
+{
+    delete mainWindow;
+    FakeCamera::plug();
+    std::atomic<qint64> clock { 0 };
+    mainWindow = new MainWindow;
+    LiveSource* live = mainWindow->liveSource();
+    LiveSourceTestHook::takeOver(*live, clock);
+    LiveSourceTestHook::check(*live);
+    clock += 2001;
+    LiveSourceTestHook::check(*live);
+    QVERIFY(live->running());
+    QCOMPARE(FakeCamera::streamStarts(), 1);
+    QCOMPARE(FakeCamera::negotiations(), QList<QSize> { QSize(1280, 720) });
+
+    // Unchanged values restart nothing.
+    ImageButton* settingsButton = mainWindow->findChild<ImageButton*>(QStringLiteral("ICON_SETTING"));
+    Form(*new SettingsToolWindow(settingsButton, mainWindow)).ok->click();
+    QCOMPARE(FakeCamera::streamStarts(), 1);
+    QVERIFY(FakeCamera::streaming());
+
+    Form form(*new SettingsToolWindow(settingsButton, mainWindow));
+    form.resolution->setCurrentIndex(0);
+    form.recordingResolution->setCurrentIndex(0);
+    form.ok->click();
+    QCOMPARE(FakeCamera::streamStarts(), 2);
+    QCOMPARE(FakeCamera::negotiations().last(), QSize(1024, 768));
+    QCOMPARE(live->resolution(), QSize(1024, 768));
+    QCOMPARE(live->recordingResolution(), QSize(1024, 768));
+}
+
+void SettingsToolTest::recordingFolderLabel()
+{
+    // CTest runs this function again under LC_ALL=ru_RU, ja_JP and de_DE and names the source text.
+    const QString expected = qEnvironmentVariable("REVUZA_FOLDER_TEXT", QStringLiteral("Recording"));
+    FolderTextTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    SettingsToolWindow popup(toolButton, mainWindow);
+    QCoreApplication::removeTranslator(&translator);
+    QStringList texts;
+    for (const QLabel* label : popup.findChildren<QLabel*>()) {
+        if (label->pos() == QPoint(8, 195))
+            texts << label->text();
+        if (label->pos() == QPoint(8, 72))
+            QCOMPARE(label->text(), QStringLiteral("translated Recording"));
+    }
+    QCOMPARE(texts, QStringList { "translated " + expected });
+}
+
+void SettingsToolTest::aboutBox()
+{
+    ImageButton aboutButton(QStringLiteral("AboutButton"), mainWindow, 10, 300);
+    const QImage background(QStringLiteral(":/icons/Background/POP_BK_ABOUT_small.png"));
+    QPointer<AboutToolWindow> popup = new AboutToolWindow(&aboutButton, mainWindow, background);
+    popup->show();
+    QCOMPARE(popup->size(), QSize(248, 100));
+    QStringList labels;
+    for (const QLabel* label : popup->findChildren<QLabel*>())
+        labels << QStringLiteral("%1@%2,%3").arg(label->text()).arg(label->x()).arg(label->y());
+    QCOMPARE(labels, (QStringList { "About@8,2", "Version 1.00@20,30" }));
+    ImageButton* ok = nullptr;
+    for (ImageButton* button : popup->findChildren<ImageButton*>()) {
+        if (button->text() == QStringLiteral("OK"))
+            ok = button;
+    }
+    QVERIFY(ok);
+    QCOMPARE(ok->pos(), QPoint(90, 70));
+    QCOMPARE(ok->imageName(), QStringLiteral("POPUP_BUTTON"));
+    ok->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(popup);
+    QVERIFY(popup->isHidden());
+    delete popup;
+}
+
+QTEST_MAIN(SettingsToolTest)
+#include "tst_settingstool.moc"

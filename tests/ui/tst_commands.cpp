@@ -1,0 +1,635 @@
+#include "FakeCamera.h"
+#include "tests/sources/LiveSourceTestHook.h"
+
+#include "app/Config.h"
+#include "canvas/ImageCanvas.h"
+#include "canvas/OSDProcessor.h"
+#include "sources/FilmSource.h"
+#include "tools/ColorToolWindow.h"
+#include "tools/MaskToolWindow.h"
+#include "tools/ToolWindow.h"
+#include "ui/HorizontalSlider.h"
+#include "ui/ImageButton.h"
+#include "ui/MainWindow.h"
+#include "ui/Slider.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// What the window's dialogs were asked, and how the test answers them.
+struct Dialogs
+{
+    QStringList errors;
+    QStringList folders;
+    QStringList filters;
+    QString pick; // the open-file dialog's answer; empty is a cancel
+    bool printers = true;
+    int printDialogs = 0;
+    QString pdf; // print into this PDF on an A4 page at 72 dpi; empty cancels the print dialog
+};
+
+// A picture with a differently coloured quarter in each corner, so turns and offsets show.
+QImage quarters(QSize size)
+{
+    QImage image(size, QImage::Format_RGB888);
+    QPainter painter(&image);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    painter.fillRect(0, 0, w, h, Qt::red);
+    painter.fillRect(w, 0, w, h, Qt::green);
+    painter.fillRect(0, h, w, h, Qt::blue);
+    painter.fillRect(w, h, w, h, Qt::yellow);
+    return image;
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+}
+
+} // namespace
+
+class tst_Commands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void sameModeClickChangesNothing();
+    void buttonsPerMode_data();
+    void buttonsPerMode();
+    void toolStateSurvivesModeSwitch();
+    void maskToggleAcrossCanvases();
+    void toolWindowRules();
+    void zoomInLiveDrivesTheCamera();
+    void zoomInPhotographStepsTheView();
+    void snapshotButtonStates();
+    void missingFoldersShowTheFolderMessage();
+    void recordingUnfreezesAndKeepsButtonsInStep();
+    void secondMovieInTheSameSecondGetsFreeName();
+    void recordWithoutCameraShowsError();
+    void recordingFailureEndsRecording();
+    void recordingEndsWithoutRecordCommand_data();
+    void recordingEndsWithoutRecordCommand();
+    void printsPortraitPageFittedAndTurned();
+    void printWithoutPrinterOrCancelled();
+    void photographFolderAndCounter();
+    void filmControls();
+    void photographPopups();
+
+private:
+    template<typename T = ImageButton> T* child(const char* name) const
+    {
+        T* widget = window->findChild<T*>(QLatin1String(name));
+        if (!widget)
+            qFatal("no child %s", name);
+        return widget;
+    }
+    ImageCanvas* canvas() const { return window->currentCanvas(); }
+    void openCamera();
+    void check() { LiveSourceTestHook::check(*window->liveSource()); }
+    bool shown(const char* name) const { return !child<QWidget>(name)->isHidden(); }
+    // The tool window on show; a deleted one is hidden first.
+    ToolWindow* popup() const
+    {
+        for (ToolWindow* tool : window->findChildren<ToolWindow*>()) {
+            if (tool->isVisible())
+                return tool;
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir home;
+    QString recordFolder;
+    QString snapshotFolder;
+    Dialogs dialogs;
+    std::atomic<qint64> clock { 0 };
+    std::unique_ptr<MainWindow> window;
+};
+
+void tst_Commands::init()
+{
+    FakeCamera::reset();
+    recordFolder = home.filePath(QStringLiteral("videos"));
+    snapshotFolder = home.filePath(QStringLiteral("images"));
+    QDir().mkpath(recordFolder);
+    QDir().mkpath(snapshotFolder);
+    Config::setRecordPath(recordFolder);
+    Config::setSnapshotPath(snapshotFolder);
+    Config::setSnapshotMode(ImageCanvas::SNAPSHOT_SINGLE);
+    dialogs = Dialogs();
+
+    window = std::make_unique<MainWindow>();
+    LiveSourceTestHook::takeOver(*window->liveSource(), clock);
+    window->showError = [this](const QString& text) { dialogs.errors << text; };
+    window->chooseFile = [this](const QString& folder, const QString& filter) {
+        dialogs.folders << folder;
+        dialogs.filters << filter;
+        return dialogs.pick;
+    };
+    window->hasPrinters = [this] { return dialogs.printers; };
+    window->runPrintDialog = [this](QPrinter* printer) {
+        ++dialogs.printDialogs;
+        if (dialogs.pdf.isEmpty())
+            return false;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(dialogs.pdf);
+        printer->setResolution(72);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setFullPage(true);
+        return true;
+    };
+    window->show();
+}
+
+void tst_Commands::cleanup()
+{
+    window.reset();
+}
+
+void tst_Commands::openCamera()
+{
+    FakeCamera::plug();
+    check();
+    clock += 2001;
+    check();
+    QTRY_VERIFY(window->liveSource()->running() && !canvas()->currentImage().isNull());
+}
+
+void tst_Commands::sameModeClickChangesNothing()
+{
+    QSignalSpy changed(window.get(), &MainWindow::modeChanged);
+    child("liveButton")->click();
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(shown("liveRecordBar"));
+
+    child("filmButton")->click();
+    child("filmButton")->click();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(canvas(), child<ImageCanvas>("filmCanvas"));
+}
+
+void tst_Commands::buttonsPerMode_data()
+{
+    QTest::addColumn<QString>("modeButton");
+    QTest::addColumn<QStringList>("shownButtons");
+    QTest::addColumn<QStringList>("hiddenButtons");
+    QTest::addColumn<QString>("bar");
+    const QStringList camera { "ICON_AUTOFOCUS", "ICON_BRIGHTNESS_REDUCE", "ICON_BRIGHTNESS_INCREASE",
+        "ICON_FREEZE", "ICON_RECORDING", "ICON_SETTING" };
+    QTest::newRow("film") << "filmButton" << QStringList { "ICON_HAND", "ICON_CAPTURE" }
+                          << camera + QStringList { "ICON_FILL" } << "filmControlBar";
+    QTest::newRow("photograph") << "photographButton" << QStringList { "ICON_HAND", "ICON_CAPTURE" }
+                                << camera + QStringList { "ICON_FILL" } << "photographControlBar";
+    QTest::newRow("drawing board") << "drawingBoardButton"
+                                   << QStringList { "ICON_HAND", "ICON_FILL", "ICON_CAPTURE" } << camera
+                                   << QString();
+    QTest::newRow("back to live") << "liveButton" << camera + QStringList { "ICON_CAPTURE" }
+                                  << QStringList { "ICON_HAND", "ICON_FILL" } << "liveRecordBar";
+}
+
+void tst_Commands::buttonsPerMode()
+{
+    QFETCH(QString, modeButton);
+    QFETCH(QStringList, shownButtons);
+    QFETCH(QStringList, hiddenButtons);
+    QFETCH(QString, bar);
+    child("drawingBoardButton")->click();
+    child(modeButton.toLatin1())->click();
+    for (const QString& name : shownButtons) {
+        auto* button = child(name.toLatin1());
+        QVERIFY2(button->isEnabled() && !button->isHidden(), qPrintable(name));
+    }
+    for (const QString& name : hiddenButtons) {
+        auto* button = child(name.toLatin1());
+        QVERIFY2(!button->isEnabled() && button->isHidden(), qPrintable(name));
+    }
+    for (const char* name : { "liveRecordBar", "filmControlBar", "photographControlBar" })
+        QCOMPARE(shown(name), bar == QLatin1String(name));
+    QCOMPARE(shown("filmPositionSlider"), bar == "filmControlBar");
+    QCOMPARE(shown("photographCounterLabel"), bar == "photographControlBar");
+}
+
+void tst_Commands::toolStateSurvivesModeSwitch()
+{
+    auto* live = canvas();
+    live->imageCaptured(quarters(QSize(640, 480)));
+    child("ICON_LINE")->click();
+    QVERIFY(child("ICON_LINE")->isChecked());
+    QTest::mousePress(live, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseMove(live, QPoint(200, 150));
+    QTest::mouseRelease(live, Qt::LeftButton, {}, QPoint(200, 150));
+    QVERIFY(live->hasPainting);
+
+    child("drawingBoardButton")->click();
+    QVERIFY(child("ICON_HAND")->isChecked()); // the board's own tool
+    child("ICON_RETANGLE")->click();
+    live->imageCaptured(quarters(QSize(640, 480)));
+    child("liveButton")->click();
+
+    QVERIFY(child("ICON_LINE")->isChecked());
+    QCOMPARE(live->mouseMode, ImageCanvas::MOUSE_LINE);
+    QCOMPARE(child<ImageCanvas>("drawingBoardCanvas")->mouseMode, ImageCanvas::MOUSE_RECTANGLE);
+    QVERIFY(live->hasPainting);
+}
+
+void tst_Commands::maskToggleAcrossCanvases()
+{
+    auto* mask = child("ICON_MASK_CIRCLE");
+    auto* live = canvas();
+    // As the mask popup leaves it after choosing the rectangle.
+    live->maskMode = ImageCanvas::MASK_RECTANGLE;
+    mask->setChecked(true);
+
+    mask->click();
+    QCOMPARE(live->maskMode, ImageCanvas::MASK_NONE);
+    mask->click();
+    QCOMPARE(live->maskMode, ImageCanvas::MASK_RECTANGLE);
+    mask->click();
+
+    child("photographButton")->click();
+    QVERIFY(!mask->isChecked());
+    mask->click();
+    QCOMPARE(canvas()->maskMode, ImageCanvas::MASK_RECTANGLE);
+    QCOMPARE(live->maskMode, ImageCanvas::MASK_NONE);
+
+    child("liveButton")->click();
+    QVERIFY(!mask->isChecked());
+    QCOMPARE(mask->imageName(), QStringLiteral("ICON_MASK_CIRCLE"));
+    child("photographButton")->click();
+    QVERIFY(mask->isChecked());
+    QCOMPARE(mask->imageName(), QStringLiteral("ICON_MASK_RECTANGLE"));
+}
+
+void tst_Commands::toolWindowRules()
+{
+    auto* line = child("ICON_LINE");
+    QTest::mousePress(line, Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<ColorToolWindow*>(popup()));
+    QTest::mouseRelease(line, Qt::LeftButton); // the click after the hold keeps it
+    QCOMPARE(canvas()->mouseMode, ImageCanvas::MOUSE_LINE);
+    ToolWindow* lineWindow = popup();
+    QVERIFY(lineWindow);
+    child("ICON_RETANGLE")->click(); // close foreign
+    QVERIFY(!popup());
+    QCOMPARE(canvas()->mouseMode, ImageCanvas::MOUSE_RECTANGLE);
+
+    // Hand, clip and the other commands close any tool window; a hold replaces it.
+    child("filmButton")->click();
+    for (const char* command : { "ICON_HAND", "ICON_COPY", "ICON_ROTATE", "ICON_CAPTURE" }) {
+        QMetaObject::invokeMethod(child("ICON_MASK_CIRCLE"), "hold");
+        QVERIFY(qobject_cast<MaskToolWindow*>(popup()));
+        QMetaObject::invokeMethod(child("ICON_RETANGLE"), "hold");
+        QVERIFY(qobject_cast<ColorToolWindow*>(popup()));
+        child(command)->click();
+        QVERIFY2(!popup(), command);
+    }
+
+    // A mode switch closes it before the tool windows hear of the new mode.
+    QMetaObject::invokeMethod(child("ICON_LINE"), "hold");
+    QVERIFY(popup());
+    bool openAtChange = true;
+    connect(window.get(), &MainWindow::modeChanged, this, [&] { openAtChange = popup() != nullptr; });
+    child("photographButton")->click();
+    QVERIFY(!openAtChange);
+}
+
+void tst_Commands::zoomInLiveDrivesTheCamera()
+{
+    openCamera();
+    const double scale = canvas()->zoomScale();
+    const auto lastValue = [] {
+        const QList<FakeCamera::Transfer> transfers = FakeCamera::transfers();
+        for (int i = transfers.size() - 1; i >= 0; --i) {
+            if (transfers[i].set && transfers[i].selector == 20)
+                return int(uint8_t(transfers[i].data.at(0)));
+        }
+        return -1;
+    };
+    auto* zoomIn = child("ICON_ZOOM_IN");
+    FakeCamera::clearTransfers();
+    QTest::mousePress(zoomIn, Qt::LeftButton);
+    QCOMPARE(lastValue(), 1);
+    QVERIFY(window->osdFor(canvas())->opticalZoomShown);
+    QTest::mouseRelease(zoomIn, Qt::LeftButton);
+    QCOMPARE(lastValue(), 0);
+    QVERIFY(!window->osdFor(canvas())->opticalZoomShown);
+    QCOMPARE(canvas()->zoomScale(), scale);
+}
+
+void tst_Commands::zoomInPhotographStepsTheView()
+{
+    openCamera();
+    child("photographButton")->click();
+    canvas()->imageCaptured(quarters(QSize(1280, 720)));
+    const double scale = canvas()->zoomScale();
+    auto* zoomIn = child("ICON_ZOOM_IN");
+    FakeCamera::clearTransfers();
+    QTest::mousePress(zoomIn, Qt::LeftButton);
+    const double zoomed = canvas()->zoomScale();
+    QVERIFY(zoomed > scale);
+    QTest::mouseRelease(zoomIn, Qt::LeftButton);
+    QCOMPARE(canvas()->zoomScale(), zoomed);
+    QVERIFY(FakeCamera::transfers().isEmpty());
+}
+
+void tst_Commands::snapshotButtonStates()
+{
+    auto* button = child("ICON_CAPTURE");
+    auto* board = child<ImageCanvas>("drawingBoardCanvas");
+    child("drawingBoardButton")->click();
+    Config::setSnapshotMode(ImageCanvas::SNAPSHOT_CONTINUOUS);
+    Config::setSnapshotInterval(5);
+    QVERIFY(!button->isCheckable());
+    for (bool running : { true, false, true }) {
+        button->click();
+        QVERIFY(button->isCheckable());
+        QCOMPARE(button->isChecked(), running);
+        QCOMPARE(board->snapshotActive, running);
+    }
+    QCOMPARE(board->snapshotInterval, quint64(5));
+    QCOMPARE(board->snapshotDuration, std::numeric_limits<quint64>::max());
+    QCOMPARE(board->snapshotPath, snapshotFolder);
+
+    Config::setSnapshotMode(ImageCanvas::SNAPSHOT_SINGLE);
+    button->click();
+    QVERIFY(!button->isCheckable());
+    QCOMPARE(board->snapshotMode, ImageCanvas::SNAPSHOT_SINGLE);
+    QDir folder(snapshotFolder);
+    const int before = folder.entryList({ "*.jpg" }).size();
+    board->fillCanvas(Qt::white);
+    QCOMPARE(folder.entryList({ "*.jpg" }).size(), before + 1);
+    QVERIFY(!board->snapshotActive); // one picture, and the series is over
+}
+
+void tst_Commands::missingFoldersShowTheFolderMessage()
+{
+    Config::setSnapshotPath(home.filePath("gone"));
+    Config::setRecordPath(home.filePath("gone"));
+    child("ICON_CAPTURE")->click();
+    QCOMPARE(canvas()->snapshotPath, QString());
+    child("ICON_RECORDING")->click();
+    QCOMPARE(
+        dialogs.errors, (QStringList { "Please select a folder first.", "Please select a folder first." }));
+    QVERIFY(!child("ICON_RECORDING")->isChecked());
+    QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
+}
+
+void tst_Commands::recordingUnfreezesAndKeepsButtonsInStep()
+{
+    openCamera();
+    auto* freeze = child("ICON_FREEZE");
+    freeze->click();
+    QVERIFY(canvas()->frozen);
+    child("ICON_LIVE_RECORDING")->click();
+    QVERIFY(window->liveSource()->isRecording());
+    QVERIFY(!canvas()->frozen);
+    QVERIFY(!freeze->isChecked());
+    QVERIFY(child("ICON_RECORDING")->isChecked());
+    QVERIFY(child("ICON_LIVE_RECORDING")->isChecked());
+    QVERIFY(window->osdFor(canvas())->recordTimer->isValid());
+    QTest::qWait(500);
+
+    // The recording goes on in another mode, and stops from the panel back in Live mode.
+    child("filmButton")->click();
+    QVERIFY(window->liveSource()->isRecording());
+    child("liveButton")->click();
+    child("ICON_RECORDING")->click();
+    QVERIFY(!window->liveSource()->isRecording());
+    QVERIFY(!child("ICON_RECORDING")->isChecked());
+    QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
+    QVERIFY(!window->osdFor(canvas())->recordTimer->isValid());
+    QVERIFY(QFileInfo(window->liveSource()->recordPath()).size() > 0);
+    QVERIFY(dialogs.errors.isEmpty());
+}
+
+void tst_Commands::secondMovieInTheSameSecondGetsFreeName()
+{
+    openCamera();
+    window->recordNow = [] { return QDateTime(QDate(2025, 2, 3), QTime(14, 5, 9)); };
+    QFile first(QDir(recordFolder).filePath("2025-02-03_14-05-09.mov"));
+    QVERIFY(first.open(QIODevice::WriteOnly));
+    first.write("the first recording");
+    first.close();
+
+    for (const char* name : { "2025-02-03_14-05-09_2.mov", "2025-02-03_14-05-09_3.mov" }) {
+        child("ICON_RECORDING")->click();
+        QCOMPARE(window->liveSource()->recordPath(), QDir(recordFolder).filePath(name));
+        QTRY_VERIFY(QFileInfo(window->liveSource()->recordPath()).size() > 0);
+        child("ICON_RECORDING")->click();
+    }
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll(), QByteArray("the first recording"));
+}
+
+void tst_Commands::recordWithoutCameraShowsError()
+{
+    child("ICON_RECORDING")->click();
+    QCOMPARE(dialogs.errors.size(), 1);
+    QVERIFY(dialogs.errors[0].contains("No camera is connected"));
+    QVERIFY(!child("ICON_RECORDING")->isChecked());
+    QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
+    QVERIFY(!window->osdFor(canvas())->recordTimer->isValid());
+
+    // Not a recording that a later press would "stop": the next press tries to start again.
+    child("ICON_LIVE_RECORDING")->click();
+    QCOMPARE(dialogs.errors.size(), 2);
+}
+
+void tst_Commands::recordingFailureEndsRecording()
+{
+    // The camera cannot stream at the recording resolution, so the recording cannot be written.
+    FakeCamera::setSizes({ window->liveSource()->resolution() });
+    window->liveSource()->setRecordingResolution(QSize(1920, 1080));
+    openCamera();
+    child("ICON_RECORDING")->click();
+    QTRY_COMPARE(dialogs.errors.size(), 1);
+    QVERIFY(dialogs.errors[0].startsWith("The recording could not be saved: "));
+    QVERIFY(dialogs.errors[0].size() > int(strlen("The recording could not be saved: ")));
+    QVERIFY(!child("ICON_RECORDING")->isChecked());
+    QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
+    QVERIFY(!window->osdFor(canvas())->recordTimer->isValid());
+    child("ICON_RECORDING")->click(); // starts again rather than stopping a recording that is gone
+    QTRY_COMPARE(dialogs.errors.size(), 2);
+}
+
+void tst_Commands::recordingEndsWithoutRecordCommand_data()
+{
+    QTest::addColumn<bool>("unplug"); // else a new capture resolution
+    QTest::newRow("new resolution") << false;
+    QTest::newRow("unplugged camera") << true;
+}
+
+void tst_Commands::recordingEndsWithoutRecordCommand()
+{
+    QFETCH(bool, unplug);
+    openCamera();
+    child("ICON_RECORDING")->click();
+    QVERIFY(child("ICON_LIVE_RECORDING")->isChecked());
+    QTest::qWait(300);
+    if (unplug) {
+        FakeCamera::unplug();
+        QTRY_VERIFY((check(), !child("ICON_RECORDING")->isChecked()));
+    } else {
+        window->liveSource()->setResolution(
+            Config::resolutionForIndex(0) == window->liveSource()->resolution()
+                ? Config::resolutionForIndex(1)
+                : Config::resolutionForIndex(0));
+        QVERIFY(!child("ICON_RECORDING")->isChecked());
+    }
+    QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
+    QVERIFY(!window->osdFor(child<ImageCanvas>("liveCanvas"))->recordTimer->isValid());
+    QVERIFY(dialogs.errors.isEmpty());
+}
+
+void tst_Commands::printsPortraitPageFittedAndTurned()
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is missing");
+    child("filmButton")->click();
+    canvas()->imageCaptured(quarters(QSize(1280, 720)));
+    QCOMPARE(canvas()->currentImage().size(), QSize(1280, 720));
+    dialogs.pdf = home.filePath("page.pdf");
+    child("ICON_PRINT")->click();
+    QCOMPARE(dialogs.printDialogs, 1);
+    QVERIFY(dialogs.errors.isEmpty());
+
+    QProcess render;
+    render.start("pdftoppm", { "-r", "72", "-png", "-singlefile", dialogs.pdf, home.filePath("page") });
+    QVERIFY(render.waitForFinished(20000));
+    const QImage page(home.filePath("page.png"));
+    QCOMPARE(page.size(), QSize(595, 842));
+    // Turned a quarter clockwise: 720 x 1280 scaled by 0.6578125 to 473 x 842 at (61, 0).
+    const auto at = [&](int x, int y) { return page.pixelColor(x, y); };
+    QVERIFY(near(at(58, 421), Qt::white));
+    QVERIFY(near(at(537, 421), Qt::white));
+    QVERIFY(near(at(64, 4), Qt::blue));
+    QVERIFY(near(at(530, 4), Qt::red));
+    QVERIFY(near(at(64, 837), Qt::yellow));
+    QVERIFY(near(at(530, 837), Qt::green));
+}
+
+void tst_Commands::printWithoutPrinterOrCancelled()
+{
+    canvas()->imageCaptured(quarters(QSize(640, 480)));
+    dialogs.printers = false;
+    child("ICON_PRINT")->click();
+    QCOMPARE(dialogs.errors, QStringList { "No printers found on this system." });
+    QCOMPARE(dialogs.printDialogs, 0);
+
+    dialogs.printers = true;
+    child("ICON_PRINT")->click();
+    QCOMPARE(dialogs.printDialogs, 1);
+    QCOMPARE(dialogs.errors.size(), 1);
+}
+
+void tst_Commands::photographFolderAndCounter()
+{
+    QDir folder(home.filePath("pictures"));
+    QVERIFY(folder.mkpath("."));
+    for (int i = 1; i <= 12; ++i)
+        QVERIFY(quarters(QSize(64, 48))
+                    .save(folder.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QChar('0')))));
+    QFile notes(folder.filePath("notes.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+    notes.close();
+
+    child("photographButton")->click();
+    auto* counter = child<QLabel>("photographCounterLabel");
+    auto* slide = child("ICON_PHOTO_SLIDE");
+    slide->click();
+    QVERIFY(slide->isChecked());
+    dialogs.pick = folder.filePath("p05.png");
+    child("ICON_PHOTO_OPEN")->click();
+    QCOMPARE(dialogs.folders, QStringList { snapshotFolder });
+    QCOMPARE(dialogs.filters, QStringList { QString() });
+    QCOMPARE(counter->text(), QStringLiteral("5/12"));
+    QVERIFY(!slide->isChecked());
+
+    for (int i = 0; i < 8; ++i)
+        child("ICON_PHOTO_FORWARD")->click();
+    QCOMPARE(counter->text(), QStringLiteral("12/12"));
+    child("ICON_PHOTO_BACKWARD")->click();
+    QCOMPARE(counter->text(), QStringLiteral("11/12"));
+
+    // A text file, or a cancelled dialog, changes nothing.
+    slide->click();
+    for (const QString& pick : { notes.fileName(), QString() }) {
+        dialogs.pick = pick;
+        child("ICON_PHOTO_OPEN")->click();
+        QCOMPARE(counter->text(), QStringLiteral("11/12"));
+        QVERIFY(slide->isChecked());
+    }
+    QVERIFY(dialogs.errors.isEmpty());
+}
+
+void tst_Commands::filmControls()
+{
+    child("filmButton")->click();
+    auto* film = window->findChild<FilmSource*>();
+    QVERIFY(film);
+    dialogs.pick = home.filePath("no such film.mp4");
+    child("ICON_FILM_OPEN")->click();
+    QCOMPARE(dialogs.folders, QStringList { recordFolder });
+    QCOMPARE(dialogs.filters, QStringList { "All supported media files (*.avi *.mov *.mp4)" });
+    QVERIFY(!film->isLoaded());
+
+    dialogs.pick = QStringLiteral(REVUZA_TEST_DATA "/film_h264.mov");
+    child("ICON_FILM_OPEN")->click();
+    QVERIFY(film->isLoaded());
+    auto* position = child<HorizontalSlider>("filmPositionSlider");
+    QSignalSpy seeks(position, &HorizontalSlider::valueChanged);
+    QTRY_VERIFY(position->value() > 0);
+    QCOMPARE(seeks.count(), 0);
+
+    auto* volume = child("ICON_FILM_VOLUME");
+    volume->click();
+    QVERIFY(shown("filmVolumeSlider"));
+    volume->click();
+    QVERIFY(!shown("filmVolumeSlider"));
+    volume->click();
+    child("liveButton")->click();
+    QVERIFY(!volume->isChecked());
+    QVERIFY(!shown("filmVolumeSlider"));
+    QVERIFY(!shown("filmPositionSlider"));
+}
+
+void tst_Commands::photographPopups()
+{
+    child("photographButton")->click();
+    auto* thumbnails = child("ICON_PHOTO_THUMBNIL");
+    auto* interval = child("ICON_PHOTO_TIME");
+    thumbnails->click();
+    interval->click();
+    for (const char* name :
+        { "thumbnailStrip", "photographScrollSlider", "intervalSlider", "intervalScaleLabel" })
+        QVERIFY2(shown(name), name);
+    thumbnails->click();
+    QVERIFY(!shown("thumbnailStrip"));
+    QVERIFY(!shown("photographScrollSlider"));
+    thumbnails->click();
+
+    child("liveButton")->click();
+    QVERIFY(!thumbnails->isChecked());
+    QVERIFY(!interval->isChecked());
+    for (const char* name : { "thumbnailStrip", "photographScrollSlider", "intervalSlider",
+             "intervalScaleLabel", "photographCounterLabel" })
+        QVERIFY2(!shown(name), name);
+}
+
+QTEST_MAIN(tst_Commands)
+#include "tst_commands.moc"

@@ -1,0 +1,45 @@
+#include "tools/ToolWindow.h"
+
+#include "ui/ImageButton.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+ToolWindow::ToolWindow(QImage background, ImageButton* toolButton, QWidget* parent, QString title)
+    : FramelessWindow(background, true, parent)
+    , toolButton(toolButton)
+{
+    closeButton = new ImageButton(QStringLiteral("POPUP_CLOSE"), this, width() - 18, 4);
+    connect(closeButton, &ImageButton::clicked, this, &ToolWindow::close);
+    parent->installEventFilter(this);
+    alignToToolButton();
+    QLabel* titleLabel = new QLabel(title, this);
+    titleLabel->setStyleSheet(QStringLiteral("font-family: Arial; font-size: 14px; color: white;"));
+    titleLabel->move(8, 2);
+}
+
+void ToolWindow::alignToToolButton()
+{
+    // The limits are the work area's extent from the global origin, not its right and bottom edges.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QPoint corner = toolButton->mapToGlobal(QPoint(toolButton->width() + 3, 0));
+    if (corner.x() + width() > area.width())
+        corner.setX(area.width() - width());
+    if (corner.y() + height() > area.height())
+        corner.setY(area.height() - height());
+    move(corner);
+}
+
+bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        alignToToolButton();
+    return false;
+}
+
+void ToolWindow::resizeEvent(QResizeEvent*)
+{
+    closeButton->move(width() - 18, 4);
+}

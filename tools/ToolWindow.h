@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/FramelessWindow.h"
+
+#include <QImage>
+#include <QString>
+
+class ImageButton;
+class QEvent;
+class QResizeEvent;
+
+// The popup beside one tool button of the main window: a frameless tool window of its background's
+// size with a title and a close button. It follows its button whenever the main window moves or
+// resizes; closing only hides it, its owner deletes it.
+class ToolWindow : public FramelessWindow
+{
+    Q_OBJECT
+
+public:
+    ToolWindow(QImage background, ImageButton* toolButton, QWidget* parent, QString title);
+
+    // 3 pixels right of the tool button, pushed back inside the primary screen's work area.
+    void alignToToolButton();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+    ImageButton* toolButton;
+    ImageButton* closeButton;
+};
