@@ -8,10 +8,6 @@
 #include <QTextEdit>
 #include <QTransform>
 
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,33 +22,6 @@ const int refreshIntervalMs = 40;
 const int maximumZoom = 6;
 const int boardWidth = 1280;
 const int boardHeight = 720;
-
-// Holds the canvas lock. ThreadSanitizer cannot follow Qt's contended lock path inside the
-// uninstrumented Qt library, so the hand-over is announced to it here.
-class CanvasLock
-{
-public:
-    explicit CanvasLock(QMutex& mutex)
-        : mutex(mutex)
-    {
-        mutex.lock();
-#if defined(__SANITIZE_THREAD__)
-        __tsan_acquire(&mutex);
-#endif
-    }
-    ~CanvasLock()
-    {
-#if defined(__SANITIZE_THREAD__)
-        __tsan_release(&mutex);
-#endif
-        mutex.unlock();
-    }
-    CanvasLock(const CanvasLock&) = delete;
-    CanvasLock& operator=(const CanvasLock&) = delete;
-
-private:
-    QMutex& mutex;
-};
 
 // Byte offsets of the colour components inside one pixel of the two working formats.
 // QPainter blends onto 32-bit ARGB at a higher precision, which rounds x * a / 255 exactly, and
@@ -530,7 +499,7 @@ void ImageCanvas::imageCaptured(const QImage& image)
     int width = 0;
     int height = 0;
     {
-        CanvasLock locker(mutex);
+        QMutexLocker locker(&mutex);
         const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
         width = rgb.width();
         height = rgb.height();
@@ -547,7 +516,7 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
     uchar* bytes = static_cast<uchar*>(data);
     const bool empty = bytes == nullptr || width <= 0 || height <= 0;
     {
-        CanvasLock locker(mutex);
+        QMutexLocker locker(&mutex);
 
         QImage incoming;
         if (!empty) {
@@ -691,7 +660,7 @@ void ImageCanvas::fillCanvas(const QColor& colour)
 
 QImage ImageCanvas::currentImage()
 {
-    CanvasLock locker(mutex);
+    QMutexLocker locker(&mutex);
     return outputImage.copy();
 }
 
@@ -717,7 +686,7 @@ QPointF ImageCanvas::centerPoint() const
 void ImageCanvas::zoomIn()
 {
     {
-        CanvasLock locker(mutex);
+        QMutexLocker locker(&mutex);
         if (scale + 1.0 > maximumZoom)
             return;
         zoom(centerPoint(), int(scale + 1.0));
@@ -728,7 +697,7 @@ void ImageCanvas::zoomIn()
 void ImageCanvas::zoomOut()
 {
     {
-        CanvasLock locker(mutex);
+        QMutexLocker locker(&mutex);
         zoom(centerPoint(), int(scale / 1.1));
     }
     update();
@@ -736,7 +705,7 @@ void ImageCanvas::zoomOut()
 
 void ImageCanvas::zoomReset()
 {
-    CanvasLock locker(mutex);
+    QMutexLocker locker(&mutex);
     zoom(centerPoint(), 0);
 }
 
@@ -755,7 +724,7 @@ double ImageCanvas::minimumScale() const
 void ImageCanvas::rotate()
 {
     {
-        CanvasLock locker(mutex);
+        QMutexLocker locker(&mutex);
         const double s = scale;
         const int tw = actualWidth();
         const int th = actualHeight();
@@ -831,7 +800,7 @@ QRectF ImageCanvas::clippingRect()
 void ImageCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    CanvasLock locker(mutex);
+    QMutexLocker locker(&mutex);
     const int ww = width();
     const int wh = height();
     if (!drawingBoardMode)
@@ -854,7 +823,7 @@ void ImageCanvas::paintEvent(QPaintEvent*)
 
 void ImageCanvas::resizeEvent(QResizeEvent*)
 {
-    CanvasLock locker(mutex);
+    QMutexLocker locker(&mutex);
     zoom(centerPoint(), int(scale));
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, then the AddressSanitizer/UBSan build
-# and the ThreadSanitizer build of the threaded tests.
+# Sets up, builds and runs every test: the normal build, then the AddressSanitizer/UBSan build,
+# the ThreadSanitizer build of the threaded tests and the short runs of the fuzz targets.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -32,10 +32,13 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$here/scripts/setup.sh" "$here/build-asan" -DREVUZA_ASAN=ON -DREVUZA_BENCHMARKS=OFF
 run_ctest "$here/build-asan" --label-exclude packaging || status=1
 
-# Debian's Qt, libmpv and FFmpeg are not instrumented: only accesses made by our own code count.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$here/tests/sanitizers/tsan.supp"
 "$here/scripts/setup.sh" "$here/build-tsan" -DREVUZA_TSAN=ON -DREVUZA_BENCHMARKS=OFF
 run_ctest "$here/build-tsan" --label-regex threads || status=1
+
+# The fuzz targets: clang with libFuzzer, ASan and UBSan, each run briefly over its seed corpus.
+CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREVUZA_FUZZ=ON >/dev/null
+cmake --build "$here/build-fuzz" --parallel "$jobs" --target revuza_fuzzers
+run_ctest "$here/build-fuzz" --label-regex fuzz || status=1
 
 echo "all builds: $passed passed, $failed failed"
 exit $status

@@ -35,6 +35,17 @@ QImage embeddedThumbnail(const QString& path, QSize pictureSize, QSize reduced)
     return image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// A file may decode to more than it declares (a GIF whose screen is larger than its first image):
+// refuse what is still too large, and bring the rest within the bound.
+QImage fitWithin(const QImage& picture, const QSize& bound, qint64 pixelLimit)
+{
+    if (qint64(picture.width()) * picture.height() > pixelLimit)
+        return QImage();
+    if (picture.width() > bound.width() || picture.height() > bound.height())
+        return picture.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
 } // namespace
 
 PhotographSource::PhotographSource(ICaptureCB* sink, QObject* parent)
@@ -93,13 +104,13 @@ QImage PhotographSource::loadPicture(const QString& path, const QSize& bound)
     if (!size.isValid() || qint64(size.width()) * size.height() > maximumPixels)
         return QImage();
     if (size.width() <= bound.width() && size.height() <= bound.height())
-        return reader.read();
+        return fitWithin(reader.read(), bound, maximumPixels);
     const QSize reduced = size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     const QImage embedded = embeddedThumbnail(path, size, reduced);
     if (!embedded.isNull())
         return embedded;
     reader.setScaledSize(reduced);
-    return reader.read();
+    return fitWithin(reader.read(), bound, maximumPixels);
 }
 
 void PhotographSource::selectPhotograph(int id)

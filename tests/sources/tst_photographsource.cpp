@@ -27,6 +27,8 @@ private slots:
     void largePhotographsAreReducedToFit();
     void reductionIsSmooth();
     void brokenFilesBecomeEmptyPictures();
+    void picturesLargerThanDeclaredStillFit_data();
+    void picturesLargerThanDeclaredStillFit();
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
@@ -309,6 +311,35 @@ void PhotographSourceTest::brokenFilesBecomeEmptyPictures()
     for (int i = 0; i < names.size(); ++i) {
         const bool real = names.at(i).endsWith(QLatin1String("png-named.gif"));
         QVERIFY2(sink->images.at(i).isNull() != real, qPrintable(names.at(i)));
+    }
+}
+
+// GIFs whose screen is far larger than the image they declare first, found by fuzz_photograph.
+void PhotographSourceTest::picturesLargerThanDeclaredStillFit_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("12x12 image on a 12x16396 screen") << QByteArray(
+        "GIF89a\x0c\x00\x0c\x40\xf0\x00\x00\x00\x00\x80\x00\x00\x00\x21\xf9\x00\x04\x00\x00"
+        "\x00\x00\x00\x2c\x00\x00\x00\x00\x0c\x00\x0c\x00\x00\x02\x0a\xb4\x0f\xa3\x9c\x94\x15\x00\x3b",
+        48);
+    QTest::newRow("0x68 image on a 16396x68 screen") << QByteArray(
+        "GIF89a\x0c\x40\x44\x00\x00\x00\x00\x2c\x00\x00\x00\x25\x00\x00\x00\x00\x2c\x00\x00\x00\x00"
+        "\x9c\x95\x15\x00\x3b",
+        32);
+}
+
+void PhotographSourceTest::picturesLargerThanDeclaredStillFit()
+{
+    QFETCH(QByteArray, file);
+    QFile gif(path(QStringLiteral("screen.gif")));
+    QVERIFY(gif.open(QIODevice::WriteOnly) && gif.write(file) == file.size());
+    gif.close();
+    const QSize bounds[] = { PhotographSource::largestPicture, QSize(56, 50) };
+    for (const QSize& bound : bounds) {
+        const QImage picture = PhotographSource::loadPicture(gif.fileName(), bound);
+        QVERIFY(!picture.isNull());
+        QVERIFY2(picture.width() <= bound.width() && picture.height() <= bound.height(),
+            qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())));
     }
 }
 
