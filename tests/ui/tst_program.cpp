@@ -32,6 +32,15 @@ void tst_Program::startsShowsItsSkinAndCloses()
 
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // libxkbcommon-x11 hands strndup names that end at their length, not at a NUL, which the
+    // sanitizer's strict string checks report on every connection to an X server.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
+    // Qt's own debug categories would bury the program's lines.
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    program.setProcessEnvironment(environment);
     program.start(QStringLiteral(REVUZA_PROGRAM), QStringList());
     QVERIFY(program.waitForStarted());
 
@@ -53,7 +62,11 @@ void tst_Program::startsShowsItsSkinAndCloses()
     QCOMPARE(shot.pixelColor(700, 10), pieceColour("VIDEO_FRAME_TOP_MID", 0, 10));
     QCOMPARE(shot.pixelColor(300, 760), pieceColour("VIDEO_FRAME_BOT_MID", 0, 760 - 687));
     QCOMPARE(shot.pixelColor(1, 300), pieceColour("VIDEO_FRAME_MID_LEFT", 1, 0));
-    QVERIFY(shot.pixelColor(546, 359) != fill);
+    // The live canvas at (174, 25), 745 x 668: its grey border, the black above the start picture
+    // fitted to 745 x 558, and the picture itself.
+    QCOMPARE(shot.pixelColor(175, 300), QColor(0x48, 0x48, 0x48));
+    QCOMPARE(shot.pixelColor(546, 40), QColor(Qt::black));
+    QVERIFY(shot.pixelColor(546, 359) != fill && shot.pixelColor(546, 359) != QColor(Qt::black));
     // The about button's own image at its place.
     const QImage about(QStringLiteral(":/icons/Normal/AboutButton.png"));
     QCOMPARE(shot.pixelColor(34 + 17, 713 + 17), about.pixelColor(17, 17));
@@ -64,5 +77,5 @@ void tst_Program::startsShowsItsSkinAndCloses()
     QCOMPARE(program.exitCode(), 0);
 }
 
-QTEST_MAIN(tst_Program)
+QTEST_GUILESS_MAIN(tst_Program)
 #include "tst_program.moc"
