@@ -3,11 +3,14 @@
 #include "canvas/OSDProcessor.h"
 
 #include <QFont>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPen>
 #include <QTextEdit>
 #include <QTransform>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +26,33 @@ const int refreshIntervalMs = 40;
 const int maximumZoom = 6;
 const int boardWidth = 1280;
 const int boardHeight = 720;
+
+// Holds the canvas lock. ThreadSanitizer cannot follow Qt's contended lock path inside the
+// uninstrumented Qt library, so the hand-over is announced to it here.
+class CanvasLock
+{
+public:
+    explicit CanvasLock(QMutex& mutex)
+        : mutex(mutex)
+    {
+        mutex.lock();
+#if defined(__SANITIZE_THREAD__)
+        __tsan_acquire(&mutex);
+#endif
+    }
+    ~CanvasLock()
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(&mutex);
+#endif
+        mutex.unlock();
+    }
+    CanvasLock(const CanvasLock&) = delete;
+    CanvasLock& operator=(const CanvasLock&) = delete;
+
+private:
+    QMutex& mutex;
+};
 
 // Byte offsets of the colour components inside one pixel of the two working formats.
 // QPainter blends onto 32-bit ARGB at a higher precision, which rounds x * a / 255 exactly, and
@@ -500,7 +530,7 @@ void ImageCanvas::imageCaptured(const QImage& image)
     int width = 0;
     int height = 0;
     {
-        QMutexLocker locker(&mutex);
+        CanvasLock locker(mutex);
         const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
         width = rgb.width();
         height = rgb.height();
@@ -517,7 +547,7 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
     uchar* bytes = static_cast<uchar*>(data);
     const bool empty = bytes == nullptr || width <= 0 || height <= 0;
     {
-        QMutexLocker locker(&mutex);
+        CanvasLock locker(mutex);
 
         QImage incoming;
         if (!empty) {
@@ -661,7 +691,7 @@ void ImageCanvas::fillCanvas(const QColor& colour)
 
 QImage ImageCanvas::currentImage()
 {
-    QMutexLocker locker(&mutex);
+    CanvasLock locker(mutex);
     return outputImage.copy();
 }
 
@@ -687,7 +717,7 @@ QPointF ImageCanvas::centerPoint() const
 void ImageCanvas::zoomIn()
 {
     {
-        QMutexLocker locker(&mutex);
+        CanvasLock locker(mutex);
         if (scale + 1.0 > maximumZoom)
             return;
         zoom(centerPoint(), int(scale + 1.0));
@@ -698,7 +728,7 @@ void ImageCanvas::zoomIn()
 void ImageCanvas::zoomOut()
 {
     {
-        QMutexLocker locker(&mutex);
+        CanvasLock locker(mutex);
         zoom(centerPoint(), int(scale / 1.1));
     }
     update();
@@ -706,7 +736,7 @@ void ImageCanvas::zoomOut()
 
 void ImageCanvas::zoomReset()
 {
-    QMutexLocker locker(&mutex);
+    CanvasLock locker(mutex);
     zoom(centerPoint(), 0);
 }
 
@@ -725,7 +755,7 @@ double ImageCanvas::minimumScale() const
 void ImageCanvas::rotate()
 {
     {
-        QMutexLocker locker(&mutex);
+        CanvasLock locker(mutex);
         const double s = scale;
         const int tw = actualWidth();
         const int th = actualHeight();
@@ -801,7 +831,7 @@ QRectF ImageCanvas::clippingRect()
 void ImageCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QMutexLocker locker(&mutex);
+    CanvasLock locker(mutex);
     const int ww = width();
     const int wh = height();
     if (!drawingBoardMode)
@@ -824,7 +854,7 @@ void ImageCanvas::paintEvent(QPaintEvent*)
 
 void ImageCanvas::resizeEvent(QResizeEvent*)
 {
-    QMutexLocker locker(&mutex);
+    CanvasLock locker(mutex);
     zoom(centerPoint(), int(scale));
 }
 

@@ -15,6 +15,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -52,13 +53,19 @@ int encoderThreads()
     return std::clamp(cpus, 1, 4);
 }
 
+// The scaler reads a little past the last pixel.
+size_t pictureBytes(int width, int height)
+{
+    return size_t(width) * height * 3 + AV_INPUT_BUFFER_PADDING_SIZE;
+}
+
 struct Item
 {
     bool video = true;
     qint64 ptsUs = 0; // relative to the session start
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb; // packed rows
+    std::vector<uint8_t> rgb; // packed rows, then padding
     std::vector<qint16> samples;
 };
 
@@ -126,8 +133,19 @@ QString remux(const QString& from, const QString& to)
         if (ret < 0)
             error = ffmpegError(QStringLiteral("Could not write %1").arg(to), ret);
     }
+    // The fragments' reader leaves durations unset, and the last sample of a track would then be
+    // cut off by the movie's edit list: give each sample the step before it.
+    std::vector<int64_t> lastDts(in ? in->nb_streams : 0, AV_NOPTS_VALUE);
+    std::vector<int64_t> lastStep(lastDts.size(), 0);
     while (error.isEmpty() && (ret = av_read_frame(in, packet)) >= 0) {
         AVStream* source = in->streams[packet->stream_index];
+        int64_t& previous = lastDts[packet->stream_index];
+        int64_t& step = lastStep[packet->stream_index];
+        if (previous != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE && packet->dts > previous)
+            step = packet->dts - previous;
+        previous = packet->dts;
+        if (packet->duration <= 0)
+            packet->duration = step;
         av_packet_rescale_ts(packet, source->time_base, out->streams[packet->stream_index]->time_base);
         packet->pos = -1;
         if ((ret = av_interleaved_write_frame(out, packet)) < 0)
@@ -328,8 +346,13 @@ Item* MovieWriter::Private::takeFree(bool wantVideo)
 {
     std::lock_guard<std::mutex> lock(queueMutex);
     std::vector<Item*>& list = wantVideo ? freeVideo : freeAudio;
-    if (!accepting || list.empty())
+    if (!accepting)
         return nullptr;
+    if (list.empty()) {
+        if (wantVideo)
+            ++dropped;
+        return nullptr;
+    }
     Item* item = list.back();
     list.pop_back();
     return item;
@@ -522,7 +545,7 @@ bool MovieWriter::startWriting()
         return false;
     }
     for (Item* item : d->freeVideo)
-        item->rgb.resize(size_t(d->size.width()) * d->size.height() * 3);
+        item->rgb.resize(pictureBytes(d->size.width(), d->size.height()));
     {
         std::lock_guard<std::mutex> queueLock(d->queueMutex);
         d->accepting = true;
@@ -545,14 +568,11 @@ bool MovieWriter::appendVideoFrame(const uchar* rgb, int width, int height, int 
         || bytesPerLine < width * 3)
         return false;
     Item* item = d->takeFree(true);
-    if (!item) {
-        if (d->status == Status::Writing)
-            ++d->dropped;
+    if (!item)
         return false;
-    }
     const size_t rowBytes = size_t(width) * 3;
-    if (item->rgb.size() < rowBytes * height)
-        item->rgb.resize(rowBytes * height);
+    if (item->rgb.size() < pictureBytes(width, height))
+        item->rgb.resize(pictureBytes(width, height));
     for (int y = 0; y < height; ++y)
         std::memcpy(item->rgb.data() + y * rowBytes, rgb + size_t(y) * bytesPerLine, rowBytes);
     item->width = width;

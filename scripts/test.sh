@@ -27,7 +27,7 @@ status=0
 run_ctest "$here/build" || status=1
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
+export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$here/scripts/setup.sh" "$here/build-asan" -DREVUZA_ASAN=ON -DREVUZA_BENCHMARKS=OFF
 run_ctest "$here/build-asan" --label-exclude packaging || status=1

@@ -15,7 +15,6 @@ constexpr int closerWaitMs = 3000;
 LiveSource::LiveSource(ICaptureCB* sink, QSize resolution, QSize recordingResolution, QObject* parent)
     : LiveSourceBase(parent)
     , d(std::make_unique<LiveSourcePrivate>(this, sink))
-    , m_sink(sink)
     , m_resolution(resolution)
     , m_recordingResolution(recordingResolution)
 {
@@ -161,7 +160,7 @@ void LiveSource::createCaptureGraph(bool record)
     const QSize size = record ? m_recordingResolution : m_resolution;
     if (!d->startStream(size)) {
         if (record) {
-            d->setRecording(false);
+            // Back to the live picture rather than a recording without one.
             QMetaObject::invokeMethod(
                 this,
                 [this] {
@@ -169,6 +168,7 @@ void LiveSource::createCaptureGraph(bool record)
                     emit recordingStopped();
                 },
                 Qt::QueuedConnection);
+            createCaptureGraph(false);
         }
         return;
     }

@@ -60,8 +60,6 @@ private:
     std::unique_ptr<LiveSourcePrivate> d;
     QTimer m_existenceTimer;
     bool m_running = false;
-    ICaptureCB* m_sink = nullptr;
-    bool m_recording = false; // guarded by the private mutex
     qint64 m_seenSince = -1; // milliseconds on the private clock; -1 when not seen
     QString m_recordPath;
     QSize m_resolution;

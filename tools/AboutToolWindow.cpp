@@ -7,7 +7,6 @@
 
 AboutToolWindow::AboutToolWindow(ImageButton* toolButton, MainWindow* mainWindow, QImage background)
     : ToolWindow(background, toolButton, mainWindow, tr("About"))
-    , mainWindow(mainWindow)
 {
     setStyleSheet(QStringLiteral("QLabel { font-family: Arial; font-size: ") + QStringLiteral("14")
         + QStringLiteral("px; color: gray; }QLineEdit { width: 124px; } QComboBox { width: 124px; } "));

@@ -14,7 +14,4 @@ public:
 
 public slots:
     void AboutOk();
-
-private:
-    MainWindow* mainWindow;
 };

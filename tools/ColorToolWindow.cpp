@@ -1,12 +1,12 @@
 #include "tools/ColorToolWindow.h"
 
 #include "canvas/ImageCanvas.h"
+#include "tools/CanvasLocker.h"
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 
 #include <QButtonGroup>
 #include <QLabel>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <iterator>
@@ -111,7 +111,7 @@ void ColorToolWindow::lineWidthChanged()
     ImageCanvas* target = currentCanvas();
     if (i == 4 || !target)
         return;
-    QMutexLocker locker(&target->mutex);
+    const CanvasLocker locker(target);
     target->lineWidth = 3 * (i + 1);
 }
 
@@ -121,7 +121,7 @@ void ColorToolWindow::colorChanged()
     ImageCanvas* target = currentCanvas();
     if (i == 4 || !target)
         return;
-    QMutexLocker locker(&target->mutex);
+    const CanvasLocker locker(target);
     target->lineColor = colors[i];
 }
 
@@ -131,7 +131,7 @@ void ColorToolWindow::fillColorChanged()
     ImageCanvas* target = currentCanvas();
     if (i == 5 || !target)
         return;
-    QMutexLocker locker(&target->mutex);
+    const CanvasLocker locker(target);
     if (i == 4) {
         target->fillEnabled = false;
         return;

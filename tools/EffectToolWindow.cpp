@@ -1,11 +1,11 @@
 #include "tools/EffectToolWindow.h"
 
 #include "canvas/OSDProcessor.h"
+#include "tools/CanvasLocker.h"
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 
 #include <QButtonGroup>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <iterator>
@@ -38,7 +38,7 @@ void EffectToolWindow::setCurrentEffect(int index)
     if (index < 0 || index >= 4 || !canvas)
         return;
     {
-        QMutexLocker locker(&canvas->mutex);
+        const CanvasLocker locker(canvas);
         canvas->effectMode = effectModes[index];
     }
     toolButton->setImage(QStringLiteral("ICON_EFFECT_%1").arg(QLatin1String(effectIconNames[index])));

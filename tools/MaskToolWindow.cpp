@@ -1,11 +1,11 @@
 #include "tools/MaskToolWindow.h"
 
 #include "canvas/OSDProcessor.h"
+#include "tools/CanvasLocker.h"
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 
 #include <QButtonGroup>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <iterator>
@@ -38,7 +38,7 @@ void MaskToolWindow::setCurrentMask(int index)
     if (index < 0 || index >= 5 || !canvas)
         return;
     {
-        QMutexLocker locker(&canvas->mutex);
+        const CanvasLocker locker(canvas);
         canvas->maskMode = maskModes[index];
     }
     if (index < 1) {

@@ -45,12 +45,13 @@ public:
     // Negotiates MJPEG at 30 frames a second and starts the stream; false when it cannot.
     bool startStream(QSize size);
     void stopStream();
-    // recording is set before the stream starts and cleared only after it has stopped, so the
+    // Recording is set before the stream starts and cleared only after it has stopped, so the
     // stream thread may read it without the mutex.
     void setRecording(bool on);
     bool isRecording();
     void startRecorder(const QString& path, QSize size, int serial);
-    // Stops the microphone and finishes the movie; release() drops the objects on the GUI thread.
+    // Stops the microphone and finishes the movie; releaseRecorder() then drops both on the GUI
+    // thread, which owns them.
     void stopRecorder();
     void releaseRecorder();
     int recordingSerial() const { return serial; }

@@ -1,4 +1,5 @@
 #include "canvas/ImageCanvas.h"
+#include "canvas/OSDProcessor.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -25,18 +29,16 @@ QImage blockFrame()
 
 double meanDifference(const QImage& a, const QImage& b)
 {
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    if (x.size() != y.size())
+    if (a.size() != b.size())
         return 255;
     qint64 sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 3; ++i)
-            sum += qAbs(int(p[i]) - int(q[i]));
-    }
-    return double(sum) / (x.width() * x.height() * 3.0);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    return double(sum) / (a.width() * a.height() * 3.0);
 }
 
 } // namespace
@@ -57,6 +59,7 @@ private slots:
     void missingFolderStartsNothing();
     void folderGoneDuringASeries();
     void folderNotWritable();
+    void seriesOnTheProducersThread();
 
 private:
     void frameAt(qint64 elapsed);
@@ -65,8 +68,9 @@ private:
     std::unique_ptr<QTemporaryDir> temp;
     QString folder;
     std::unique_ptr<ImageCanvas> canvas;
+    std::unique_ptr<OSDProcessor> display;
     QImage frame;
-    qint64 elapsedMs = 0;
+    std::atomic<qint64> elapsedMs { 0 };
     QDateTime now;
 };
 
@@ -77,11 +81,13 @@ void SnapshotTest::init()
     folder = temp->filePath(QStringLiteral("images"));
     QVERIFY(QDir().mkpath(folder));
     canvas = std::make_unique<ImageCanvas>();
+    display = std::make_unique<OSDProcessor>(nullptr, canvas.get());
+    canvas->osd = display.get();
     frame = blockFrame();
     canvas->imageCaptured(frame);
     elapsedMs = 0;
     now = QDateTime(QDate(2026, 12, 17), QTime(13, 5, 9));
-    canvas->snapshotElapsed = [this] { return elapsedMs; };
+    canvas->snapshotElapsed = [this] { return elapsedMs.load(); };
     canvas->snapshotNow = [this] { return now; };
     QMutexLocker locker(&canvas->mutex);
     canvas->snapshotPath = folder;
@@ -90,6 +96,7 @@ void SnapshotTest::init()
 void SnapshotTest::cleanup()
 {
     canvas.reset();
+    display.reset();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     temp.reset();
 }
@@ -121,6 +128,7 @@ void SnapshotTest::singleSavesTheProcessedFrame()
     QVERIFY(canvas->snapshotActive);
     frameAt(0);
     QVERIFY(!canvas->snapshotActive);
+    QVERIFY(display->snapshotFlashTimer->isValid());
     frameAt(100);
     QCOMPARE(files(), QStringList { QStringLiteral("2026-12-17_13-05-09.jpg") });
 
@@ -269,7 +277,37 @@ void SnapshotTest::folderNotWritable()
     frameAt(0);
     QVERIFY(!canvas->snapshotActive);
     QVERIFY(files().isEmpty());
+    // Nothing was saved, so nothing is announced.
+    QVERIFY(!display->snapshotFlashTimer->isValid());
     QVERIFY(!QFileInfo::exists(QDir(target).filePath(QStringLiteral("2026-12-17_13-05-09.jpg"))));
+}
+
+// The pipeline writes the files on the producer's thread while the GUI thread starts and stops.
+void SnapshotTest::seriesOnTheProducersThread()
+{
+    {
+        QMutexLocker locker(&canvas->mutex);
+        canvas->snapshotMode = ImageCanvas::SNAPSHOT_CONTINUOUS;
+        canvas->snapshotInterval = 1;
+    }
+    std::atomic<bool> running { true };
+    std::thread producer([this, &running] {
+        std::vector<uchar> bytes(size_t(1280) * 720 * 3, 90);
+        while (running)
+            canvas->imageCaptured(bytes.data(), 1280, 720, false, false);
+    });
+    for (int i = 0; i < 5; ++i) {
+        canvas->snapshot();
+        elapsedMs = 1000;
+        QTRY_VERIFY(files().size() > i);
+        canvas->stopSnapshot();
+        elapsedMs = 0;
+    }
+    running = false;
+    producer.join();
+    QCOMPARE(files().size(), 5);
+    for (const QString& name : files())
+        QCOMPARE(QImage(QDir(folder).filePath(name)).size(), QSize(1280, 720));
 }
 
 QTEST_MAIN(SnapshotTest)

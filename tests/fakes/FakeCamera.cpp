@@ -53,6 +53,7 @@ struct State
     QList<FakeCamera::Unit> units;
     QColor colour;
     QList<QByteArray> queued;
+    QList<QByteArray> cycle;
     uint64_t addressRegister = 0;
     std::map<uint64_t, uint64_t> properties;
     QList<FakeCamera::Transfer> transfers;
@@ -150,6 +151,7 @@ void runStream(Stream* stream)
     QByteArray cachedPattern;
     std::vector<uint8_t> buffer;
     uint32_t sequence = 0;
+    int cycleIndex = 0;
     while (stream->running.load()) {
         const int fps = s.fps.load();
         if (fps > 0) {
@@ -161,15 +163,17 @@ void runStream(Stream* stream)
         }
         QByteArray jpeg;
         QColor colour;
-        bool queued = false;
+        bool chosen = false;
         {
             std::lock_guard<std::mutex> lock(s.mutex);
-            queued = !s.queued.isEmpty();
-            if (queued)
+            chosen = !s.queued.isEmpty() || !s.cycle.isEmpty();
+            if (!s.queued.isEmpty())
                 jpeg = s.queued.takeFirst();
+            else if (!s.cycle.isEmpty())
+                jpeg = s.cycle[cycleIndex++ % s.cycle.size()];
             colour = s.colour;
         }
-        if (!queued) {
+        if (!chosen) {
             if (cachedPattern.isNull() || colour != cachedColour) {
                 cachedPattern = FakeCamera::pattern(stream->size, colour);
                 cachedColour = colour;
@@ -269,6 +273,7 @@ void FakeCamera::reset()
     s.fps = 30;
     s.colour = QColor(128, 128, 128);
     s.queued.clear();
+    s.cycle.clear();
     s.addressRegister = 0;
     s.properties.clear();
     s.transfers.clear();
@@ -334,6 +339,12 @@ void FakeCamera::setColor(const QColor& colour)
     state().colour = colour;
 }
 
+void FakeCamera::setFrames(const QList<QByteArray>& frames)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().cycle = frames;
+}
+
 void FakeCamera::queueFrames(const QList<QByteArray>& frames)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
@@ -348,6 +359,11 @@ QByteArray FakeCamera::pattern(QSize size, const QColor& colour, int quality)
     painter.fillRect(QRect(0, 0, size.width() / 8, size.height() / 8), Qt::white);
     painter.end();
     return encode(image, quality);
+}
+
+QByteArray FakeCamera::jpeg(const QImage& image, int quality)
+{
+    return encode(image.convertToFormat(QImage::Format_RGB888), quality);
 }
 
 void FakeCamera::setProperty(uint64_t property, uint64_t value)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -51,10 +52,14 @@ public:
 
     // Every frame shows this colour with a mark in its top-left corner.
     static void setColor(const QColor& colour);
+    // These frames go out over and over, in turn, in place of the pattern (none: the pattern).
+    static void setFrames(const QList<QByteArray>& frames);
     // These frames go out next, once each, before the pattern resumes.
     static void queueFrames(const QList<QByteArray>& frames);
     // A JPEG test pattern of the given size and colour, encoded with libturbojpeg.
     static QByteArray pattern(QSize size, const QColor& colour, int quality = 85);
+    // Any picture as the camera's MJPEG frame (baseline, 4:2:0).
+    static QByteArray jpeg(const QImage& image, int quality = 85);
 
     // The property registers behind the value control.
     static void setProperty(uint64_t property, uint64_t value);

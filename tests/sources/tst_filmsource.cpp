@@ -5,11 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <mutex>
 
 namespace {
 const QString data = QStringLiteral(REVUZA_TEST_DATA "/");
@@ -35,7 +36,7 @@ public:
     void imageCaptured(const QImage& image) override
     {
         const int mark = frameMark(image);
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         ++frameCount;
         lastMark = mark;
         if (QThread::currentThread() == gui)
@@ -43,7 +44,7 @@ public:
     }
     void imageCaptured(void*, int, int, bool, bool) override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         rawCalls = true;
     }
     void startAutoRefresh() override { redraw << QStringLiteral("start"); }
@@ -51,12 +52,12 @@ public:
 
     int frames()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return frameCount;
     }
     int mark()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return lastMark;
     }
     QStringList takeRedraw()
@@ -67,7 +68,7 @@ public:
     }
 
     QThread* const gui = QThread::currentThread();
-    QMutex mutex;
+    std::mutex mutex; // a lock the thread checker sees
     int frameCount = 0;
     int lastMark = -1;
     bool deliveredOnGuiThread = false;

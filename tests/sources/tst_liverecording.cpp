@@ -111,7 +111,8 @@ private slots:
     void framesBeforeFirstSoundAreNotRecorded();
     void recordingEndsWithoutStopRecord_data();
     void recordingEndsWithoutStopRecord();
-    void unwritableFolderFailsTheRecording();
+    void failedRecordingReturnsToLiveView_data();
+    void failedRecordingReturnsToLiveView();
 
 private:
     void openCamera();
@@ -271,12 +272,23 @@ void tst_LiveRecording::recordingEndsWithoutStopRecord()
     }
 }
 
-void tst_LiveRecording::unwritableFolderFailsTheRecording()
+void tst_LiveRecording::failedRecordingReturnsToLiveView_data()
 {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("unwritable folder") << "missing/folder/movie.mov" << QSize(320, 240);
+    QTest::newRow("size the camera cannot stream") << "movie.mov" << QSize(800, 600);
+}
+
+void tst_LiveRecording::failedRecordingReturnsToLiveView()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
     openCamera();
     QSignalSpy failed(source.get(), &LiveSource::recordingFailed);
     QSignalSpy stopped(source.get(), &LiveSource::recordingStopped);
-    source->startRecord(folder.filePath("missing/folder/movie.mov"));
+    source->setRecordingResolution(size);
+    source->startRecord(folder.filePath(path));
     QTRY_COMPARE(stopped.count(), 1);
     QCOMPARE(failed.count(), 1);
     QVERIFY(!failed.first().first().toString().isEmpty());

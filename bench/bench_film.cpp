@@ -1,0 +1,223 @@
+#include "canvas/ImageCanvas.h"
+#include "sources/FilmSource.h"
+#include "sources/linux/FilmSourcePrivate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <mpv/client.h>
+
+#include <atomic>
+#include <ctime>
+
+namespace {
+constexpr qint64 playMs = 4000;
+
+// A 1920 x 1080 H.264 film at 30 frames a second, made on first use next to the program.
+QString film(int gop)
+{
+    const QString path
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_film_1080p30_gop%1.mp4").arg(gop);
+    if (!QFile::exists(path)) {
+        QProcess::execute(QStringLiteral("ffmpeg"),
+            { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc2=s=1920x1080:r=30:d=12"), QStringLiteral("-c:v"),
+                QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("fast"),
+                QStringLiteral("-crf"), QStringLiteral("23"), QStringLiteral("-g"), QString::number(gop),
+                QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path });
+    }
+    return path;
+}
+
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Runs the event loop without spinning, so that the measured CPU time is the film's.
+void spin(qint64 ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template<typename Condition> bool waitFor(Condition condition, qint64 ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        spin(1);
+    return condition();
+}
+
+// The film canvas with counters: every delivery runs the canvas's whole pipeline.
+class CountingCanvas : public ICaptureCB
+{
+public:
+    void imageCaptured(const QImage& image) override
+    {
+        canvas.imageCaptured(image);
+        uint key = 0;
+        for (int y = 8; y < image.height(); y += 16) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 8; x < image.width(); x += 16)
+                key = key * 31 + row[x];
+        }
+        if (key != lastKey.exchange(key))
+            ++distinct;
+        ++delivered;
+    }
+    void imageCaptured(void* data, int width, int height, bool flip, bool alpha) override
+    {
+        canvas.imageCaptured(data, width, height, flip, alpha);
+    }
+    void startAutoRefresh() override { canvas.startAutoRefresh(); }
+    void stopAutoRefresh() override { canvas.stopAutoRefresh(); }
+
+    ImageCanvas canvas;
+    std::atomic<int> delivered { 0 };
+    std::atomic<int> distinct { 0 };
+    std::atomic<uint> lastKey { 0 };
+};
+
+class SteppedFilmSource : public FilmSource
+{
+public:
+    using FilmSource::FilmSource;
+    qint64 elapsed = 0;
+
+protected:
+    qint64 stepElapsed() const override { return elapsed; }
+    void restartStep() override { elapsed = 0; }
+};
+
+// Normal play into the canvas at the display's pace.
+void filmIntoCanvas(benchmark::State& state)
+{
+    const QString path = film(30);
+    for (auto _ : state) {
+        CountingCanvas sink;
+        sink.canvas.resize(1280, 720);
+        FilmSource source(&sink);
+        source.setFile(path);
+        waitFor([&] { return sink.delivered > 0; });
+        spin(300);
+        const int delivered = sink.delivered;
+        const int distinct = sink.distinct;
+        const double cpu = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        spin(playMs);
+        const double seconds = wall.elapsed() / 1000.0;
+        const int frames = sink.distinct - distinct;
+        state.SetIterationTime(seconds);
+        state.counters["film_fps"] = frames / seconds;
+        state.counters["deliveries_per_s"] = (sink.delivered - delivered) / seconds;
+        state.counters["cpu_ms_per_frame"] = (cpuSeconds() - cpu) * 1000.0 / qMax(frames, 1);
+    }
+}
+
+// The same file decoded by mpv on its own, in real time and flat out, with no picture output.
+void mpvAlone(benchmark::State& state)
+{
+    const bool untimed = state.range(0);
+    const QByteArray path = QFile::encodeName(film(30));
+    for (auto _ : state) {
+        mpv_handle* mpv = mpv_create();
+        mpv_set_option_string(mpv, "config", "no");
+        mpv_set_option_string(mpv, "vo", "null");
+        mpv_set_option_string(mpv, "ao", "null");
+        mpv_set_option_string(mpv, "hwdec", "no");
+        mpv_set_option_string(mpv, "untimed", untimed ? "yes" : "no");
+        mpv_set_option_string(mpv, "keep-open", "yes");
+        mpv_initialize(mpv);
+        const char* command[] = { "loadfile", path.constData(), nullptr };
+        mpv_command(mpv, command);
+        int64_t frame = 0;
+        waitFor([&] {
+            return mpv_get_property(mpv, "estimated-frame-number", MPV_FORMAT_INT64, &frame) >= 0
+                && frame > 0;
+        });
+        spin(300);
+        mpv_get_property(mpv, "estimated-frame-number", MPV_FORMAT_INT64, &frame);
+        const int64_t first = frame;
+        const double cpu = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        spin(untimed ? 1000 : playMs);
+        mpv_get_property(mpv, "estimated-frame-number", MPV_FORMAT_INT64, &frame);
+        const double seconds = wall.elapsed() / 1000.0;
+        const int64_t frames = frame - first;
+        state.SetIterationTime(seconds);
+        state.counters["film_fps"] = frames / seconds;
+        state.counters["cpu_ms_per_frame"] = (cpuSeconds() - cpu) * 1000.0 / qMax<int64_t>(frames, 1);
+        mpv_terminate_destroy(mpv);
+    }
+}
+
+// From a trick-play step (its seek issued) to its frame in the canvas.
+void trickPlayStepToFrame(benchmark::State& state)
+{
+    const int gop = int(state.range(0));
+    CountingCanvas sink;
+    sink.canvas.resize(1280, 720);
+    SteppedFilmSource source(&sink);
+    source.setFile(film(gop));
+    waitFor([&] { return sink.delivered > 0 && source.duration() > 0; });
+    source.stop();
+    spin(300);
+    source.forward(); // twice real time: 0.2 s a step, most targets between key frames
+    for (auto _ : state) {
+        if (!source.isPlaying()) {
+            state.PauseTiming();
+            source.play();
+            source.stop();
+            spin(200);
+            source.forward();
+            state.ResumeTiming();
+        }
+        const int before = sink.delivered;
+        source.elapsed = 100;
+        QElapsedTimer latency;
+        latency.start();
+        source.tickEvent();
+        waitFor([&] { return sink.delivered > before; }, 2000);
+        state.SetIterationTime(latency.nsecsElapsed() / 1e9);
+    }
+}
+} // namespace
+
+BENCHMARK(filmIntoCanvas)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(mpvAlone)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(trickPlayStepToFrame)
+    ->Arg(30)
+    ->Arg(250)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Repetitions(3);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    FilmSourcePrivate::setAudioOutputs("null");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,246 @@
+// The live path end to end: the simulated camera's MJPEG frames decoded, run through the canvas
+// with annotations and an effect, and recorded, in real time. Run it pinned to two cores:
+//   taskset -c 0,1 build/bench/bench_live
+#include "FakeCamera.h"
+
+#include "canvas/ImageCanvas.h"
+#include "sources/ICaptureCB.h"
+#include "sources/LiveSource.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <libuvc/libuvc.h>
+
+#include <dlfcn.h>
+#include <sys/resource.h>
+
+#include <atomic>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+// A page under the camera: text on paper with a little sensor noise, different in every variant
+// so that the encoder sees a live picture.
+QList<QByteArray> documentFrames(QSize size, int variants)
+{
+    QImage page(size, QImage::Format_RGB888);
+    page.fill(QColor(235, 232, 220));
+    QPainter painter(&page);
+    painter.setPen(QColor(30, 30, 40));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(size.height() / 30);
+    painter.setFont(font);
+    for (int y = size.height() / 10; y < size.height() * 9 / 10; y += size.height() / 20)
+        painter.drawText(
+            size.width() / 12, y, QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789"));
+    painter.fillRect(QRect(size.width() * 2 / 3, size.height() / 5, size.width() / 4, size.height() / 3),
+        QColor(180, 60, 40));
+    painter.end();
+
+    QList<QByteArray> frames;
+    QRandomGenerator random(7);
+    for (int v = 0; v < variants; ++v) {
+        QImage noisy = page.copy();
+        for (int y = 0; y < noisy.height(); ++y) {
+            uchar* row = noisy.scanLine(y);
+            for (int x = 0; x < noisy.width() * 3; ++x)
+                row[x] = uchar(qBound(0, row[x] + int(random.bounded(7)) - 3, 255));
+        }
+        frames << FakeCamera::jpeg(noisy);
+    }
+    return frames;
+}
+
+// Counts the frames the canvas was handed.
+class CountingSink : public ICaptureCB
+{
+public:
+    explicit CountingSink(ImageCanvas* canvas)
+        : canvas(canvas)
+    {
+    }
+    void imageCaptured(const QImage& image) override { canvas->imageCaptured(image); }
+    void imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha) override
+    {
+        canvas->imageCaptured(data, width, height, flipVertical, hasAlpha);
+        count.fetch_add(1);
+    }
+    void startAutoRefresh() override { }
+    void stopAutoRefresh() override { }
+
+    ImageCanvas* canvas;
+    std::atomic<int> count { 0 };
+};
+
+void annotate(ImageCanvas& canvas, QSize size)
+{
+    std::vector<uchar> first(size_t(size.width()) * size_t(size.height()) * 3, 128);
+    canvas.imageCaptured(first.data(), size.width(), size.height(), false, false);
+    QMutexLocker lock(&canvas.mutex);
+    QPainter painter(&canvas.paintLayer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::red, 6));
+    for (int i = 0; i < 20; ++i)
+        painter.drawLine(40 * i, 30, 60 * i, canvas.paintLayer.height() - 30);
+    painter.drawEllipse(canvas.paintLayer.rect().adjusted(100, 100, -100, -100));
+    canvas.hasPainting = true;
+    canvas.effectMode = ImageCanvas::EFFECT_BW;
+}
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the event loop, idle rather than spinning, for ms or until `until` holds.
+void runEvents(int ms, const std::function<bool()>& until = {})
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer poll;
+    if (until) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (until())
+                loop.quit();
+        });
+        poll.start(10);
+    }
+    loop.exec();
+}
+
+int videoFrames(const QString& path, double* durationS)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return 0;
+    avformat_find_stream_info(format, nullptr);
+    *durationS = double(format->duration) / AV_TIME_BASE;
+    int frames = 0;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        if (format->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            ++frames;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return frames;
+}
+
+// Camera at w x h delivering fps frames a second into the annotated black-and-white canvas, and
+// recorded at the same size for the given seconds.
+void livePipeline(benchmark::State& state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const int fps = int(state.range(2));
+    const int seconds = int(state.range(3));
+    FakeCamera::reset();
+    FakeCamera::setSizes({ size });
+    FakeCamera::setFrameRate(fps);
+    FakeCamera::setFrames(documentFrames(size, 8));
+    FakeCamera::plug();
+    ImageCanvas canvas;
+    annotate(canvas, size);
+    CountingSink sink(&canvas);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bench.mov"));
+
+    for (auto _ : state) {
+        LiveSource live(&sink, size, size);
+        runEvents(5000, [&] { return live.running() && sink.count.load() > 0; });
+        live.startRecord(path);
+        const int recordStart = sink.count.load();
+        runEvents(1000); // the recorder settles
+        const int shownBefore = sink.count.load();
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        runEvents(seconds * 1000);
+        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+        const int shown = sink.count.load() - shownBefore;
+        const double cpu = cpuSeconds() - cpuBefore;
+        const int shownWhileRecording = sink.count.load() - recordStart;
+        live.stopRecord();
+        state.SetIterationTime(elapsed);
+
+        double durationS = 0;
+        const int recorded = videoFrames(path, &durationS);
+        state.counters["shown_fps"] = shown / elapsed;
+        state.counters["recorded_fps"] = durationS > 0 ? recorded / durationS : 0;
+        state.counters["recorded_of_shown"]
+            = shownWhileRecording > 0 ? double(recorded) / shownWhileRecording : 0;
+        state.counters["cpu_ms_per_frame"] = shown > 0 ? cpu * 1000 / shown : 0;
+    }
+}
+
+// One 1920 x 1080 camera frame through uvc_mjpeg2rgb: libuvc's own (loaded at run time, since the
+// simulated camera stands in for it here) and the simulated camera's libturbojpeg decoder.
+void mjpegDecode(benchmark::State& state)
+{
+    using Allocate = uvc_frame_t* (*)(size_t);
+    using Free = void (*)(uvc_frame_t*);
+    using Decode = uvc_error_t (*)(uvc_frame_t*, uvc_frame_t*);
+    const bool real = state.range(0) == 1;
+    void* library = real ? dlopen("libuvc.so.0", RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (real && !library) {
+        state.SkipWithError("libuvc.so.0 not found");
+        return;
+    }
+    const auto allocate
+        = real ? reinterpret_cast<Allocate>(dlsym(library, "uvc_allocate_frame")) : uvc_allocate_frame;
+    const auto release = real ? reinterpret_cast<Free>(dlsym(library, "uvc_free_frame")) : uvc_free_frame;
+    const auto decode = real ? reinterpret_cast<Decode>(dlsym(library, "uvc_mjpeg2rgb")) : uvc_mjpeg2rgb;
+
+    QByteArray jpeg = documentFrames(QSize(1920, 1080), 1).first();
+    uvc_frame_t in {};
+    in.data = jpeg.data();
+    in.data_bytes = size_t(jpeg.size());
+    in.width = 1920;
+    in.height = 1080;
+    in.frame_format = UVC_FRAME_FORMAT_MJPEG;
+    uvc_frame_t* out = allocate(1920 * 1080 * 3);
+    for (auto _ : state) {
+        if (decode(&in, out) != UVC_SUCCESS) {
+            state.SkipWithError("decoding failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out->data);
+    }
+    release(out);
+    state.counters["jpeg_kB"] = jpeg.size() / 1024.0;
+    if (library)
+        dlclose(library);
+}
+
+} // namespace
+
+BENCHMARK(mjpegDecode)->ArgName("libuvc")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(livePipeline)
+    ->ArgNames({ "w", "h", "fps", "s" })
+    ->Args({ 1920, 1080, 30, 60 })
+    ->Args({ 1280, 720, 60, 10 })
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

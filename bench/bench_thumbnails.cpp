@@ -1,0 +1,206 @@
+#include "sources/PhotographSource.h"
+#include "tests/fakes/RecordingSink.h"
+#include "ui/HorizontalSlider.h"
+#include "ui/ThumbnailLoader.h"
+#include "ui/ThumbnailWidget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+constexpr int photographCount = 200;
+
+// A photograph-like picture: gradients, edges and a little sensor noise; at quality 90 a 4000 x 3000
+// one comes to about 2.8 MB, like a camera's.
+QImage photograph(QSize size, uint32_t seed)
+{
+    QImage image(size, QImage::Format_RGB888);
+    uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 29) - 4;
+            line[3 * x] = uchar(qBound(0, (x * 255 / size.width() + int(seed) * 40) % 256 + noise, 255));
+            line[3 * x + 1] = uchar(qBound(0, y * 255 / size.height() + noise, 255));
+            line[3 * x + 2] = uchar(qBound(0, ((x + y) / 16) % 2 * 90 + 60 + noise, 255));
+        }
+    }
+    return image;
+}
+
+// 200 JPEGs of 4000 x 3000 (eight distinct pictures, repeated) and one 8000 x 6000 photograph.
+struct Folder
+{
+    Folder()
+    {
+        QByteArray pictures[8];
+        for (int i = 0; i < 8; ++i) {
+            const QString path = dir.filePath(QStringLiteral("seed.jpg"));
+            photograph(QSize(4000, 3000), i).save(path, "JPEG", 90);
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            pictures[i] = file.readAll();
+        }
+        QFile::remove(dir.filePath(QStringLiteral("seed.jpg")));
+        QDir(dir.path()).mkdir(QStringLiteral("photos"));
+        for (int i = 0; i < photographCount; ++i) {
+            QFile file(photos().filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'))));
+            file.open(QIODevice::WriteOnly);
+            file.write(pictures[i % 8]);
+        }
+        QDir(dir.path()).mkdir(QStringLiteral("large"));
+        photograph(QSize(8000, 6000), 3).save(large().filePath(QStringLiteral("phone.jpg")), "JPEG", 90);
+        QDir(dir.path()).mkdir(QStringLiteral("many"));
+        for (int i = 0; i < 3000; ++i)
+            QFile(many().filePath(QStringLiteral("%1.png").arg(i, 5, 10, QLatin1Char('0'))))
+                .open(QIODevice::WriteOnly);
+    }
+    QDir photos() const { return QDir(dir.filePath(QStringLiteral("photos"))); }
+    QDir large() const { return QDir(dir.filePath(QStringLiteral("large"))); }
+    QDir many() const { return QDir(dir.filePath(QStringLiteral("many"))); }
+    QString first() const { return photos().filePath(QStringLiteral("IMG_0000.jpg")); }
+
+    QTemporaryDir dir;
+};
+
+Folder& folder()
+{
+    static Folder instance;
+    return instance;
+}
+
+struct Strip
+{
+    Strip()
+        : source(&sink, nullptr)
+        , slider(QImage(), &canvas)
+        , strip(new ThumbnailWidget(&source, &slider, &canvas))
+        , loader(strip->findChild<ThumbnailLoader*>())
+    {
+        strip->setFixedSize(800, 60);
+    }
+
+    RecordingSink sink;
+    PhotographSource source;
+    QWidget canvas;
+    HorizontalSlider slider;
+    ThumbnailWidget* strip;
+    ThumbnailLoader* loader;
+};
+
+// Reduced-size decoding and the smooth scale, as the loader does it, per picture.
+void BM_ThumbnailOfOnePhotograph(benchmark::State& state)
+{
+    const QString path = folder().first();
+    for (auto _ : state) {
+        QImage thumbnail = PhotographSource::loadPicture(path, QSize(56, 50));
+        thumbnail = thumbnail.scaled(56, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(thumbnail.constBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The reference: decoding the whole picture, then the smooth scale.
+void BM_ThumbnailOfOnePhotographFullDecode(benchmark::State& state)
+{
+    const QString path = folder().first();
+    for (auto _ : state) {
+        const QImage thumbnail = QImage(path).scaled(56, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(thumbnail.constBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The loader thread over the whole folder, from opening it to the last thumbnail handed over.
+void BM_LoaderOverTheFolder(benchmark::State& state)
+{
+    Strip strip;
+    const QDir photos = folder().photos();
+    for (auto _ : state) {
+        strip.source.setDirectory(photos, QStringLiteral("IMG_0000.jpg"));
+        strip.loader->wait();
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * photographCount);
+}
+
+// A refresh while a load runs: stops the load (at most one picture) and rebuilds the buttons.
+void BM_RefreshDuringALoad(benchmark::State& state)
+{
+    Strip strip;
+    strip.source.setDirectory(folder().photos(), QStringLiteral("IMG_0000.jpg"));
+    for (auto _ : state) {
+        QThread::msleep(15);
+        const auto start = std::chrono::steady_clock::now();
+        strip.strip->refresh();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    strip.loader->stop();
+    QCoreApplication::processEvents();
+}
+
+// A refresh over 3000 files: the buttons the GUI thread builds at once.
+void BM_RefreshThousandsOfFiles(benchmark::State& state)
+{
+    Strip strip;
+    strip.source.setDirectory(folder().many(), QStringLiteral("00000.png"));
+    for (auto _ : state)
+        strip.strip->refresh();
+    strip.loader->stop();
+    QCoreApplication::processEvents();
+}
+
+// Showing a 48-megapixel photograph: what the canvas is handed, reduced to fit 3840 x 2160.
+void BM_ShowLargePhotograph(benchmark::State& state)
+{
+    const QString path = folder().large().filePath(QStringLiteral("phone.jpg"));
+    for (auto _ : state) {
+        const QImage shown = PhotographSource::loadPicture(path, PhotographSource::largestPicture);
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+}
+
+void BM_ShowLargePhotographFullDecode(benchmark::State& state)
+{
+    const QString path = folder().large().filePath(QStringLiteral("phone.jpg"));
+    for (auto _ : state) {
+        const QImage shown(path);
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ThumbnailOfOnePhotograph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailOfOnePhotographFullDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderOverTheFolder)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_RefreshDuringALoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_RefreshThousandsOfFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowLargePhotograph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowLargePhotographFullDecode)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    folder();
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
