@@ -14,7 +14,8 @@ packages=(
   libasound2-dev libasound2-plugins alsa-utils
   libmpv-dev
   libbenchmark-dev
-  fonts-liberation xvfb xauth x11-utils xdotool poppler-utils
+  fonts-liberation xvfb xauth x11-utils xdotool poppler-utils xclip
+  cups cups-bsd printer-driver-cups-pdf
   clang libclang-rt-14-dev
   desktop-file-utils appstream
 )

@@ -75,6 +75,17 @@ QSize ProgramWindow::size() const
     return QSize(attributes.width, attributes.height);
 }
 
+QPoint ProgramWindow::position() const
+{
+    int px = 0;
+    int py = 0;
+    Window child = 0;
+    if (!window
+        || !XTranslateCoordinates(x(display), window, DefaultRootWindow(x(display)), 0, 0, &px, &py, &child))
+        return QPoint();
+    return QPoint(px, py);
+}
+
 QRgb ProgramWindow::pixel(int px, int py) const
 {
     XImage* image = XGetImage(x(display), window, px, py, 1, 1, AllPlanes, ZPixmap);

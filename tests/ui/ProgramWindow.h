@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRgb>
 #include <QSize>
 #include <QString>
@@ -20,6 +21,8 @@ public:
     // leader that Qt gives the same name; true once found.
     bool find(const QString& title);
     QSize size() const;
+    // Where the window's top-left corner is on the screen, for pointer input from outside.
+    QPoint position() const;
     QRgb pixel(int x, int y) const;
     QImage grab() const;
     // Sends WM_DELETE_WINDOW, as the close button of a title bar does.
