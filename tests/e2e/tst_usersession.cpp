@@ -36,7 +36,7 @@ private:
     void moveTo(QPoint inWindow);
     void click(const char* name);
     void drag(QPoint from, QPoint to);
-    void typeIntoDialog(const QString& title, const QString& text);
+    void typeIntoDialog(const QString& title, const QString& text, const char* key = "Return");
     QImage screen(const QString& name);
     QColor canvasColour(const QString& name);
 
@@ -170,7 +170,8 @@ bool tst_UserSession::run(const QString& name, const QStringList& arguments, QBy
     process.start(name, arguments);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
-        qWarning("%s failed: %s", qPrintable(name), process.readAllStandardError().constData());
+        if (!output)
+            qWarning("%s failed", qPrintable(name));
         return false;
     }
     if (output)
@@ -204,8 +205,8 @@ void tst_UserSession::drag(QPoint from, QPoint to)
     QTest::qWait(200);
 }
 
-// Types into the program's dialog with this title once it is on the screen, then presses Return.
-void tst_UserSession::typeIntoDialog(const QString& title, const QString& text)
+// Types into the program's dialog with this title once it is on the screen, then presses the key.
+void tst_UserSession::typeIntoDialog(const QString& title, const QString& text, const char* key)
 {
     ProgramWindow dialog;
     QDeadlineTimer deadline(10000);
@@ -217,7 +218,7 @@ void tst_UserSession::typeIntoDialog(const QString& title, const QString& text)
     if (!text.isEmpty())
         QVERIFY(run(QStringLiteral("xdotool"), { "type", "--delay", "20", text }));
     QTest::qWait(200);
-    QVERIFY(run(QStringLiteral("xdotool"), { "key", "Return" }));
+    QVERIFY(run(QStringLiteral("xdotool"), { "key", QLatin1String(key) }));
     deadline.setRemainingTime(10000);
     while (dialog.find(title) && !deadline.hasExpired())
         QTest::qWait(50);
@@ -305,6 +306,11 @@ void tst_UserSession::playFilmAndSlideShow()
     click("ICON_FILM_STOP");
 
     click("photographButton");
+    // A cancelled dialog leaves the start picture and the program usable.
+    const QColor startPicture = canvasColour("photograph start");
+    click("ICON_PHOTO_OPEN");
+    typeIntoDialog(QStringLiteral("Open"), QString(), "Escape");
+    QCOMPARE(canvasColour("photograph cancelled"), startPicture);
     click("ICON_PHOTO_OPEN");
     typeIntoDialog(QStringLiteral("Open"), work.filePath(QStringLiteral("pictures/b.jpg")));
     QTRY_VERIFY(near(canvasColour("photograph"), Qt::green));
@@ -427,17 +433,18 @@ void tst_UserSession::printToPdfPrinter()
     QTRY_VERIFY(near(canvasColour("print"), QColor(200, 200, 200), 12));
     click("ICON_PRINT");
     typeIntoDialog(QStringLiteral("Print"), QString());
-    // The job done, cups-pdf has finished writing the page.
-    const QString socket = printerRoot.filePath(QStringLiteral("cups.sock"));
-    QByteArray queue = "busy";
-    QTRY_VERIFY_WITH_TIMEOUT(
-        run(QStringLiteral("lpstat"), { "-h", socket, "-o" }, &queue) && queue.isEmpty(), 30000);
+    // cups-pdf writes the page in place: it is done once the file reads as a whole PDF.
     QDir pdfs(printerRoot.filePath(QStringLiteral("pdf")));
-    QCOMPARE(pdfs.entryList({ "*.pdf" }).size(), 1);
-    const QString pdf = pdfs.filePath(pdfs.entryList({ "*.pdf" }).first());
-    QFile::copy(pdf, screens.filePath(QStringLiteral("printed.pdf")));
     const QString page = QDir::home().filePath(QStringLiteral("page"));
-    QVERIFY(run(QStringLiteral("pdftoppm"), { "-png", "-r", "30", "-singlefile", pdf, page }));
+    QByteArray quiet;
+    QTRY_VERIFY_WITH_TIMEOUT(pdfs.entryList({ "*.pdf" }).size() == 1
+            && run(QStringLiteral("pdftoppm"),
+                { "-png", "-r", "30", "-singlefile", pdfs.filePath(pdfs.entryList({ "*.pdf" }).first()),
+                    page },
+                &quiet),
+        30000);
+    QFile::copy(
+        pdfs.filePath(pdfs.entryList({ "*.pdf" }).first()), screens.filePath(QStringLiteral("printed.pdf")));
     const QImage printed(page + QStringLiteral(".png"));
     QVERIFY(!printed.isNull());
     printed.save(screens.filePath(QStringLiteral("printed page.png")));
