@@ -14,7 +14,7 @@ packages=(
   libasound2-dev libasound2-plugins alsa-utils
   libmpv-dev
   libbenchmark-dev
-  fonts-liberation xvfb xauth x11-utils xdotool
+  fonts-liberation xvfb xauth x11-utils xdotool libx11-dev
   clang libclang-rt-14-dev
   desktop-file-utils appstream
 )

@@ -381,11 +381,14 @@ void MainWindow::expand()
     // Only a normal window changes its size; it grows or shrinks to the left, so its right edge
     // stays where it was.
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // The new width is worked out here, not read back: a shown window takes its new size
+        // only when the window system confirms it.
         const int oldWidth = width();
-        const int wanted = expanded ? oldWidth + panelWidth : oldWidth - panelWidth;
-        resize(qBound(minimumWidth(), wanted, maximumWidth()), height());
+        const int newWidth = qBound(
+            minimumWidth(), expanded ? oldWidth + panelWidth : oldWidth - panelWidth, maximumWidth());
+        resize(newWidth, height());
         if (isVisible())
-            move(x() + oldWidth - width(), y());
+            move(x() + oldWidth - newWidth, y());
     }
     if (expanded) {
         expandButton->setImage(QStringLiteral("BUTTON_SIDE_CLOSE"));

@@ -213,8 +213,10 @@ void tst_LiveRecording::framesBeforeFirstSoundAreNotRecorded()
     source->startRecord(path);
     QTRY_VERIFY(sink.reds() >= 5); // shown while the sound is held back
     FakeCamera::setColor(QColor(0, 0, 255));
+    int shown = sink.frames();
+    QTRY_VERIFY(sink.frames() >= shown + 3); // a frame encoded before the change may still be red
     const int reds = sink.reds();
-    const int shown = sink.frames();
+    shown = sink.frames();
     QTRY_VERIFY(sink.frames() >= shown + 3);
     QCOMPARE(sink.reds(), reds);
     LiveSourceTestHook::holdAudio(*source, false);
