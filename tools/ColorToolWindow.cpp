@@ -72,7 +72,7 @@ ColorToolWindow::ColorToolWindow(ImageButton* toolButton, MainWindow* mainWindow
         }
     }
 
-    // A fill row without a line colour row is never built.
+    // A fill row without a line colour row is never built, nor mirrored.
     showFillColor = showFillColor && showLineColor;
     if (showFillColor) {
         (new QLabel(fillColorText, this))->move(8, 68);

@@ -23,9 +23,10 @@ const quint64 intervalTimes[] = { 1, 2, 3, 4, 5, 10, 20, 30, 60, 120, 180, 240, 
 const char* const resolutionNames[] = { "XGA 1024 x 768", "HD 1280 x 720", "FHD 1920 x 1080" };
 
 // The first index whose entry equals value; the first item when none does.
-template<typename T, int N> int firstIndexOf(const T (&table)[N], T value)
+template<typename T, typename V, int N> int firstIndexOf(const T (&table)[N], V value)
 {
-    const auto entry = std::find(std::begin(table), std::end(table), value);
+    const auto entry
+        = std::find_if(std::begin(table), std::end(table), [value](T item) { return item == value; });
     return entry == std::end(table) ? 0 : int(entry - std::begin(table));
 }
 
@@ -109,7 +110,8 @@ SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, MainWindow* main
         &SettingsToolWindow::recordingResolutionChanged);
 
     captureCombo->addItems(captureNames);
-    captureCombo->setCurrentIndex(firstIndexOf(captureModes, Config::snapshotMode()));
+    // The store may hold any number here; it is compared as one, never held as the enumeration.
+    captureCombo->setCurrentIndex(firstIndexOf(captureModes, int(Config::snapshotMode())));
     intervalCombo->addItems(intervalNames);
     intervalCombo->setCurrentIndex(firstIndexOf(intervalTimes, Config::snapshotInterval()));
 

@@ -149,6 +149,8 @@ class SettingsToolTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void storedValuesOutsideTheTables();
     void init();
     void cleanup();
     void layout();
@@ -167,6 +169,27 @@ private:
     MainWindow* mainWindow = nullptr;
     ImageButton* toolButton = nullptr;
 };
+
+void SettingsToolTest::initTestCase()
+{
+    // Read once, by the first main window.
+    QSettings store;
+    store.setValue(QStringLiteral("snapshotMode"), 5);
+    store.setValue(QStringLiteral("snapshotInterval"), 7);
+    store.sync();
+}
+
+void SettingsToolTest::storedValuesOutsideTheTables()
+{
+    MainWindow window;
+    SettingsToolWindow popup(window.findChild<ImageButton*>(QStringLiteral("ICON_SETTING")), &window);
+    Form form(popup);
+    QCOMPARE(form.capture->currentText(), QStringLiteral("Single"));
+    QCOMPARE(form.interval->currentText(), QStringLiteral("1 sec"));
+    form.ok->click();
+    QCOMPARE(Config::snapshotMode(), ImageCanvas::SNAPSHOT_SINGLE);
+    QCOMPARE(Config::snapshotInterval(), quint64(1));
+}
 
 void SettingsToolTest::init()
 {
@@ -249,8 +272,6 @@ void SettingsToolTest::initialValues_data()
                             << "1 hr" << 1 << quint64(3600);
     QTest::newRow("30 sec") << 0 << quint64(30) << 1 << 1 << "Single"
                             << "30 sec" << 0 << quint64(30);
-    QTest::newRow("mode outside the table") << 5 << quint64(60) << 1 << 1 << "Single"
-                                            << "1 min" << 0 << quint64(60);
     QTest::newRow("interval outside the table") << 1 << quint64(7) << 1 << 1 << "Continuous"
                                                 << "1 sec" << 1 << quint64(1);
 }
