@@ -79,6 +79,7 @@ private slots:
     void writesRaceNoFrame();
     void fillTurnsTheBoardWhite();
     void fillWithoutRow();
+    void followsTheModeSwitch();
 
 private:
     MainWindow* mainWindow = nullptr;
@@ -436,6 +437,30 @@ void DrawingToolsTest::fillWithoutRow()
     QCOMPARE(popup.findChildren<ImageButton*>().size(), 1);
     QCOMPARE(popup.findChildren<QLabel*>().size(), 1);
     QCOMPARE(canvas->currentImage().pixelColor(10, 10), QColor(Qt::white));
+}
+
+// A popup that outlives a mode switch mirrors the new canvas and never writes to the old one.
+void DrawingToolsTest::followsTheModeSwitch()
+{
+    canvas->lineWidth = 12;
+    ColorToolWindow* line = new ColorToolWindow(toolButton, mainWindow, QStringLiteral("Line"),
+        QStringLiteral("Line Width"), QStringLiteral("Line Color"), QString());
+    EffectToolWindow* effects = new EffectToolWindow(
+        mainWindow->findChild<ImageButton*>(QStringLiteral("ICON_EFFECT_COLOR")), mainWindow);
+    QCOMPARE(checkedOf(*line).first(), QStringLiteral("ICON_LINE_WIDTH_4"));
+
+    mainWindow->findChild<ImageButton*>(QStringLiteral("drawingBoardButton"))->click();
+    ImageCanvas* board = mainWindow->currentCanvas();
+    QVERIFY(board != canvas);
+    QCOMPARE(checkedOf(*line).first(), QStringLiteral("ICON_LINE_WIDTH_1"));
+
+    buttonNamed(*line, "ICON_LINE_WIDTH_2")->click();
+    buttonNamed(*effects, "ICON_EFFECT_SUB_BW")->click();
+    QCOMPARE(board->lineWidth, 6);
+    QCOMPARE(board->effectMode, ImageCanvas::EFFECT_BW);
+    QCOMPARE(mainWindow->osdFor(board)->effectText, QStringLiteral("B & W"));
+    QCOMPARE(canvas->lineWidth, 12);
+    QCOMPARE(canvas->effectMode, ImageCanvas::EFFECT_COLOR);
 }
 
 QTEST_MAIN(DrawingToolsTest)
