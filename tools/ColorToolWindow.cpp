@@ -1,10 +1,10 @@
 #include "tools/ColorToolWindow.h"
 
 #include "canvas/ImageCanvas.h"
-#include "tools/CanvasLocker.h"
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 
+#include <QMutexLocker>
 #include <QButtonGroup>
 #include <QLabel>
 
@@ -111,7 +111,7 @@ void ColorToolWindow::lineWidthChanged()
     ImageCanvas* target = currentCanvas();
     if (i == 4 || !target)
         return;
-    const CanvasLocker locker(target);
+    const QMutexLocker locker(&target->mutex);
     target->lineWidth = 3 * (i + 1);
 }
 
@@ -121,7 +121,7 @@ void ColorToolWindow::colorChanged()
     ImageCanvas* target = currentCanvas();
     if (i == 4 || !target)
         return;
-    const CanvasLocker locker(target);
+    const QMutexLocker locker(&target->mutex);
     target->lineColor = colors[i];
 }
 
@@ -131,7 +131,7 @@ void ColorToolWindow::fillColorChanged()
     ImageCanvas* target = currentCanvas();
     if (i == 5 || !target)
         return;
-    const CanvasLocker locker(target);
+    const QMutexLocker locker(&target->mutex);
     if (i == 4) {
         target->fillEnabled = false;
         return;

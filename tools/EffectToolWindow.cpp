@@ -1,10 +1,10 @@
 #include "tools/EffectToolWindow.h"
 
 #include "canvas/OSDProcessor.h"
-#include "tools/CanvasLocker.h"
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 
+#include <QMutexLocker>
 #include <QButtonGroup>
 
 #include <algorithm>
@@ -38,7 +38,7 @@ void EffectToolWindow::setCurrentEffect(int index)
     if (index < 0 || index >= 4 || !canvas)
         return;
     {
-        const CanvasLocker locker(canvas);
+        const QMutexLocker locker(&canvas->mutex);
         canvas->effectMode = effectModes[index];
     }
     toolButton->setImage(QStringLiteral("ICON_EFFECT_%1").arg(QLatin1String(effectIconNames[index])));

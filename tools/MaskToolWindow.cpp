@@ -1,10 +1,10 @@
 #include "tools/MaskToolWindow.h"
 
 #include "canvas/OSDProcessor.h"
-#include "tools/CanvasLocker.h"
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 
+#include <QMutexLocker>
 #include <QButtonGroup>
 
 #include <algorithm>
@@ -38,7 +38,7 @@ void MaskToolWindow::setCurrentMask(int index)
     if (index < 0 || index >= 5 || !canvas)
         return;
     {
-        const CanvasLocker locker(canvas);
+        const QMutexLocker locker(&canvas->mutex);
         canvas->maskMode = maskModes[index];
     }
     if (index < 1) {
