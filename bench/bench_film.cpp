@@ -12,8 +12,10 @@
 #include <benchmark/benchmark.h>
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <vector>
 
 namespace {
 constexpr qint64 playMs = 4000;
@@ -176,6 +178,7 @@ void trickPlayStepToFrame(benchmark::State& state)
     source.stop();
     spin(300);
     source.forward(); // twice real time: 0.2 s a step, most targets between key frames
+    std::vector<double> steps;
     for (auto _ : state) {
         if (!source.isPlaying()) {
             state.PauseTiming();
@@ -191,8 +194,15 @@ void trickPlayStepToFrame(benchmark::State& state)
         latency.start();
         source.tickEvent();
         waitFor([&] { return sink.delivered > before; }, 2000);
-        state.SetIterationTime(latency.nsecsElapsed() / 1e9);
+        const double seconds = latency.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        steps.push_back(seconds * 1000.0);
     }
+    // The goal is per step, so the spread counts, not only the mean.
+    std::sort(steps.begin(), steps.end());
+    state.counters["median_ms"] = steps[steps.size() / 2];
+    state.counters["p90_ms"] = steps[steps.size() * 9 / 10];
+    state.counters["max_ms"] = steps.back();
 }
 } // namespace
 
