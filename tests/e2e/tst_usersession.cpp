@@ -310,7 +310,7 @@ void tst_UserSession::playFilmAndSlideShow()
     const QColor startPicture = canvasColour("photograph start");
     click("ICON_PHOTO_OPEN");
     typeIntoDialog(QStringLiteral("Open"), QString(), "Escape");
-    QCOMPARE(canvasColour("photograph cancelled"), startPicture);
+    QTRY_COMPARE(canvasColour("photograph cancelled"), startPicture); // the dialog's area repaints late
     click("ICON_PHOTO_OPEN");
     typeIntoDialog(QStringLiteral("Open"), work.filePath(QStringLiteral("pictures/b.jpg")));
     QTRY_VERIFY(near(canvasColour("photograph"), Qt::green));
