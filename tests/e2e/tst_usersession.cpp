@@ -232,6 +232,12 @@ QImage tst_UserSession::screen(const QString& name)
     return shot;
 }
 
+// A checked mode button is drawn in the skin's blue.
+static bool isLit(const QColor& colour)
+{
+    return colour.blue() > colour.red() + 60;
+}
+
 QColor tst_UserSession::canvasColour(const QString& name)
 {
     // Up and left of the middle, where neither the line drawn across the live picture nor the
@@ -286,7 +292,7 @@ void tst_UserSession::drawSnapshotRecordAndSwitchModes()
         const QString name = QLatin1String(mode.first);
         QTRY_VERIFY2(near(canvasColour(name), mode.second, 12), qPrintable(describe(canvasColour(name))));
         const QColor lit = screen(name).pixelColor(place(mode.first).topLeft() + QPoint(10, 4));
-        QVERIFY2(lit.blue() > lit.red() + 60, qPrintable(describe(lit)));
+        QVERIFY2(isLit(lit), qPrintable(describe(lit)));
     }
     click("liveButton");
     QTRY_VERIFY(near(canvasColour("live again"), QColor(200, 200, 200), 12));
@@ -306,6 +312,7 @@ void tst_UserSession::playFilmAndSlideShow()
     click("ICON_FILM_STOP");
 
     click("photographButton");
+    QTRY_VERIFY(isLit(screen("photograph mode").pixelColor(place("photographButton").topLeft() + QPoint(10, 4))));
     // A cancelled dialog leaves the start picture and the program usable.
     const QColor startPicture = canvasColour("photograph start");
     click("ICON_PHOTO_OPEN");
