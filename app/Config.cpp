@@ -7,7 +7,8 @@
 
 #include <cstdlib>
 
-struct ConfigHolder {
+struct ConfigHolder
+{
     static Config* instance;
     static bool destroyed;
     static void destroy()
@@ -81,13 +82,34 @@ ImageCanvas::SnapshotMode Config::snapshotMode()
     return static_cast<ImageCanvas::SnapshotMode>(self()->snapshotModeValue);
 }
 
-quint64 Config::snapshotInterval() { return self()->snapshotIntervalValue; }
-QString Config::snapshotPath() { return self()->snapshotPathValue; }
-QString Config::recordPath() { return self()->recordPathValue; }
-int Config::resolutionIndex() { return self()->resolutionIndexValue; }
-int Config::recordingResolutionIndex() { return self()->recordingResolutionIndexValue; }
-QSize Config::resolution() { return resolutionForIndex(resolutionIndex()); }
-QSize Config::recordingResolution() { return resolutionForIndex(recordingResolutionIndex()); }
+quint64 Config::snapshotInterval()
+{
+    return self()->snapshotIntervalValue;
+}
+QString Config::snapshotPath()
+{
+    return self()->snapshotPathValue;
+}
+QString Config::recordPath()
+{
+    return self()->recordPathValue;
+}
+int Config::resolutionIndex()
+{
+    return self()->resolutionIndexValue;
+}
+int Config::recordingResolutionIndex()
+{
+    return self()->recordingResolutionIndexValue;
+}
+QSize Config::resolution()
+{
+    return resolutionForIndex(resolutionIndex());
+}
+QSize Config::recordingResolution()
+{
+    return resolutionForIndex(recordingResolutionIndex());
+}
 
 void Config::setSnapshotMode(ImageCanvas::SnapshotMode mode)
 {

@@ -89,7 +89,7 @@ public:
     void snapshot();
     void stopSnapshot();
 
-    OSDProcessor* osd = nullptr;            // written directly by the main window
+    OSDProcessor* osd = nullptr; // written directly by the main window
     QTextEdit* textEdit = nullptr;
     QPoint textPosition;
     QImage sourceImage;
@@ -97,30 +97,30 @@ public:
     QImage displayImage;
     QImage paintLayer;
     QImage paintBackup;
-    QSize imageSize{-1, -1};
+    QSize imageSize { -1, -1 };
     QMutex mutex;
     int rotation = 0;
     double scale = 1.0;
     int viewportX = 0;
     int viewportY = 0;
     MouseMode mouseMode = MOUSE_HAND;
-    MaskMode maskMode = MASK_NONE;          // written directly
-    EffectMode effectMode = EFFECT_COLOR;   // written directly
+    MaskMode maskMode = MASK_NONE; // written directly
+    EffectMode effectMode = EFFECT_COLOR; // written directly
     QElapsedTimer snapshotTimer;
     qint64 lastSnapshotTime = 0;
     SnapshotMode snapshotMode = SNAPSHOT_SINGLE; // written directly
     bool snapshotActive = false;
-    QString snapshotPath;                   // written directly
-    quint64 snapshotInterval = 60000;       // written directly
-    quint64 snapshotDuration = 3600000;     // written directly
+    QString snapshotPath; // written directly
+    quint64 snapshotInterval = 60000; // written directly
+    quint64 snapshotDuration = 3600000; // written directly
     bool drawingBoardMode = false;
-    bool frozen = false;                    // written directly
+    bool frozen = false; // written directly
     QPoint pressPoint;
     QRect clipRect;
-    int lineWidth = 2;                      // written directly
-    bool fillEnabled = false;               // written directly
-    QColor lineColor = Qt::black;           // written directly
-    QColor fillColor = Qt::black;           // written directly
+    int lineWidth = 2; // written directly
+    bool fillEnabled = false; // written directly
+    QColor lineColor = Qt::black; // written directly
+    QColor fillColor = Qt::black; // written directly
     QColor backgroundColor = Qt::white;
     QTimer refreshTimer;
     QColor textColor = Qt::black;

@@ -4,9 +4,9 @@
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 
-#include <QMutexLocker>
 #include <QButtonGroup>
 #include <QLabel>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <iterator>

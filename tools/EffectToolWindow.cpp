@@ -4,8 +4,8 @@
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 
-#include <QMutexLocker>
 #include <QButtonGroup>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <iterator>

@@ -39,9 +39,7 @@ void ThumbnailLoader::run()
         ThumbnailButton* button = widget->buttons.at(i);
         // Queued to the button itself, so a delivery to a button deleted meanwhile is dropped.
         QMetaObject::invokeMethod(
-            button,
-            [button, thumbnail] { button->setImage(thumbnail); },
-            Qt::QueuedConnection);
+            button, [button, thumbnail] { button->setImage(thumbnail); }, Qt::QueuedConnection);
     }
     idleToken.release();
 }

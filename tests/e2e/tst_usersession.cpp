@@ -312,7 +312,8 @@ void tst_UserSession::playFilmAndSlideShow()
     click("ICON_FILM_STOP");
 
     click("photographButton");
-    QTRY_VERIFY(isLit(screen("photograph mode").pixelColor(place("photographButton").topLeft() + QPoint(10, 4))));
+    QTRY_VERIFY(
+        isLit(screen("photograph mode").pixelColor(place("photographButton").topLeft() + QPoint(10, 4))));
     // A cancelled dialog leaves the start picture and the program usable.
     const QColor startPicture = canvasColour("photograph start");
     click("ICON_PHOTO_OPEN");
