@@ -7,12 +7,16 @@
 #include "sources/LiveSource.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
+#include <random>
+
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +28,19 @@ qint64 lastFrameUs(const QString& path)
     if (movie.isOpen())
         movie.decodeAll(&frames, nullptr);
     return frames.empty() ? -1 : frames.back().ptsUs;
+}
+
+// Pictures that do not compress, so that a movie of them grows fast.
+QImage noise(QSize size, unsigned seed)
+{
+    QImage image(size, QImage::Format_RGB888);
+    std::minstd_rand random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < size.width() * 3; ++x)
+            line[x] = uchar(random());
+    }
+    return image;
 }
 
 } // namespace
@@ -41,6 +58,7 @@ private slots:
     void recordFolderGoneMidRecording();
     void cameraUnpluggedInsideAStreamCall_data();
     void cameraUnpluggedInsideAStreamCall();
+    void recordFolderFillsUp();
 
 private:
     void openCamera();
@@ -48,6 +66,7 @@ private:
     void record(const QString& path, int ms);
 
     std::unique_ptr<QTemporaryDir> folder;
+    QString mounted; // a small file system of the test's own, unmounted in cleanup
     std::unique_ptr<TestSink> sink;
     std::atomic<qint64> clock { 0 };
     std::unique_ptr<LiveSource> source;
@@ -67,8 +86,12 @@ void tst_LiveFaults::init()
 void tst_LiveFaults::cleanup()
 {
     source.reset();
+    const bool idle = MovieRewriter::instance().waitForIdle();
+    if (!mounted.isEmpty())
+        QProcess::execute(QStringLiteral("umount"), { mounted });
+    mounted.clear();
     QCOMPARE(FakeCamera::openHandles(), 0);
-    QVERIFY(MovieRewriter::instance().waitForIdle());
+    QVERIFY(idle);
     folder.reset();
 }
 
@@ -178,6 +201,43 @@ void tst_LiveFaults::cameraUnpluggedInsideAStreamCall()
     QVERIFY(source->running());
     QVERIFY(!source->isRecording());
     QTRY_COMPARE(sink->lastFrame().size(), QSize(640, 360));
+}
+
+// A disk that fills up mid-recording: one message, the recording over, the live picture back, and
+// the movie up to the full point readable.
+void tst_LiveFaults::recordFolderFillsUp()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    const QString records = folder->filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkpath(records));
+    if (QProcess::execute(QStringLiteral("mount"), { "-t", "tmpfs", "-o", "size=2m", "tmpfs", records }) != 0)
+        QSKIP("could not mount a tmpfs");
+    mounted = records;
+    // Leave room for a few seconds of movie only.
+    QFile filler(QDir(records).filePath(QStringLiteral("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    QVERIFY(filler.write(QByteArray(2 * 1024 * 1024 - 160 * 1024, 'x')) > 0);
+    filler.close();
+
+    openCamera();
+    FakeCamera::setFrames(
+        { FakeCamera::jpeg(noise(QSize(320, 240), 1)), FakeCamera::jpeg(noise(QSize(320, 240), 2)) });
+    QSignalSpy failed(source.get(), &LiveSource::recordingFailed);
+    QSignalSpy stopped(source.get(), &LiveSource::recordingStopped);
+    const QString path = QDir(records).filePath(QStringLiteral("movie.mov"));
+    source->startRecord(path);
+    QTRY_VERIFY_WITH_TIMEOUT(stopped.count() == 1, 20000);
+    FakeCamera::setFrames({});
+    QCOMPARE(failed.count(), 1);
+    QVERIFY2(failed.first().first().toString().contains(QLatin1String("No space left on device")),
+        qPrintable(failed.first().first().toString()));
+    QVERIFY(!source->isRecording());
+    QVERIFY(source->running());
+    QTRY_COMPARE(sink->lastFrame().size(), QSize(640, 360));
+    QVERIFY(MovieRewriter::instance().waitForIdle());
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(lastFrameUs(path) >= 0);
 }
 
 QTEST_GUILESS_MAIN(tst_LiveFaults)
