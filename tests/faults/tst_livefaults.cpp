@@ -1,5 +1,5 @@
 #include "FakeCamera.h"
-#include "tests/MovieReader.h"
+#include "FaultHelpers.h"
 #include "tests/sources/LiveSourceTestHook.h"
 #include "tests/sources/TestSink.h"
 
@@ -7,43 +7,12 @@
 #include "sources/LiveSource.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
-#include <random>
-
-#include <unistd.h>
-
-namespace {
-
-// The time of the last picture of a movie, or -1 when none decodes.
-qint64 lastFrameUs(const QString& path)
-{
-    MovieReader movie(path);
-    std::vector<DecodedFrame> frames;
-    if (movie.isOpen())
-        movie.decodeAll(&frames, nullptr);
-    return frames.empty() ? -1 : frames.back().ptsUs;
-}
-
-// Pictures that do not compress, so that a movie of them grows fast.
-QImage noise(QSize size, unsigned seed)
-{
-    QImage image(size, QImage::Format_RGB888);
-    std::minstd_rand random(seed);
-    for (int y = 0; y < size.height(); ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < size.width() * 3; ++x)
-            line[x] = uchar(random());
-    }
-    return image;
-}
-
-} // namespace
 
 class tst_LiveFaults : public QObject
 {
@@ -66,7 +35,7 @@ private:
     void record(const QString& path, int ms);
 
     std::unique_ptr<QTemporaryDir> folder;
-    QString mounted; // a small file system of the test's own, unmounted in cleanup
+    SmallFileSystem disk;
     std::unique_ptr<TestSink> sink;
     std::atomic<qint64> clock { 0 };
     std::unique_ptr<LiveSource> source;
@@ -87,9 +56,7 @@ void tst_LiveFaults::cleanup()
 {
     source.reset();
     const bool idle = MovieRewriter::instance().waitForIdle();
-    if (!mounted.isEmpty())
-        QProcess::execute(QStringLiteral("umount"), { mounted });
-    mounted.clear();
+    disk.unmount();
     QCOMPARE(FakeCamera::openHandles(), 0);
     QVERIFY(idle);
     folder.reset();
@@ -207,18 +174,10 @@ void tst_LiveFaults::cameraUnpluggedInsideAStreamCall()
 // the movie up to the full point readable.
 void tst_LiveFaults::recordFolderFillsUp()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting a small file system needs root");
     const QString records = folder->filePath(QStringLiteral("small"));
-    QVERIFY(QDir().mkpath(records));
-    if (QProcess::execute(QStringLiteral("mount"), { "-t", "tmpfs", "-o", "size=2m", "tmpfs", records }) != 0)
-        QSKIP("could not mount a tmpfs");
-    mounted = records;
-    // Leave room for a few seconds of movie only.
-    QFile filler(QDir(records).filePath(QStringLiteral("filler")));
-    QVERIFY(filler.open(QIODevice::WriteOnly));
-    QVERIFY(filler.write(QByteArray(2 * 1024 * 1024 - 160 * 1024, 'x')) > 0);
-    filler.close();
+    // Room for a few seconds of movie only.
+    if (const QString why = disk.mount(records, 160 * 1024); !why.isEmpty())
+        QSKIP(qPrintable(why));
 
     openCamera();
     FakeCamera::setFrames(
