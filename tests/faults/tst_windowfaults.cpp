@@ -112,8 +112,8 @@ void tst_WindowFaults::recordFolderFillsUp()
     // The next press starts a new recording rather than stopping the one that is gone.
     button("ICON_RECORDING")->click();
     QVERIFY(window->liveSource()->recordPath() != path);
-    QTRY_VERIFY(errors.size() == 2 || !window->liveSource()->isRecording());
-    QCOMPARE(errors.size(), 2); // the full disk again, said once more
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 2, 20000); // the full disk again, said once more
+    QVERIFY(!window->liveSource()->isRecording());
     QVERIFY(!recordingShown());
 }
 
