@@ -3,12 +3,15 @@
 #include "tests/sources/LiveSourceTestHook.h"
 
 #include "app/Config.h"
+#include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
 #include "media/MovieRewriter.h"
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +30,7 @@ private slots:
 
     void recordFolderFillsUp();
     void recordFolderMovedAway();
+    void snapshotFolderGoneDuringASeries();
 
 private:
     ImageButton* button(const char* name) const
@@ -144,6 +148,58 @@ void tst_WindowFaults::recordFolderMovedAway()
     button("ICON_RECORDING")->click();
     QCOMPARE(errors, QStringList { QStringLiteral("Please select a folder first.") });
     QVERIFY(!recordingShown());
+}
+
+// The series waits, silently and still running, while its folder is gone, and goes on when it is back.
+void tst_WindowFaults::snapshotFolderGoneDuringASeries()
+{
+    const QString images = home->filePath(QStringLiteral("images"));
+    QVERIFY(QDir().mkpath(images));
+    Config::setSnapshotPath(images);
+    Config::setSnapshotMode(ImageCanvas::SNAPSHOT_CONTINUOUS);
+    Config::setSnapshotInterval(1);
+    openCamera();
+    ImageCanvas* canvas = window->currentCanvas();
+    std::atomic<qint64> elapsedMs { 0 };
+    std::atomic<int> second { 0 };
+    {
+        QMutexLocker locker(&canvas->mutex);
+        canvas->snapshotElapsed = [&elapsedMs] { return elapsedMs.load(); };
+        canvas->snapshotNow
+            = [&second] { return QDateTime(QDate(2026, 12, 18), QTime(9, 0, second.load())); };
+    }
+    const auto pictures = [](const QString& folder) {
+        return QDir(folder).entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name);
+    };
+    button("ICON_CAPTURE")->click();
+    QVERIFY(button("ICON_CAPTURE")->isChecked());
+    elapsedMs = 1000;
+    second = 1;
+    QTRY_COMPARE(pictures(images), QStringList { QStringLiteral("2026-12-18_09-00-01.jpg") });
+
+    const QString away = home->filePath(QStringLiteral("away"));
+    QVERIFY(QDir().rename(images, away));
+    elapsedMs = 2000;
+    second = 2;
+    const int shown = FakeCamera::framesDelivered();
+    QTRY_VERIFY(FakeCamera::framesDelivered() >= shown + 5);
+    QVERIFY(!QFileInfo::exists(images));
+    QCOMPARE(pictures(away), QStringList { QStringLiteral("2026-12-18_09-00-01.jpg") });
+    QVERIFY(button("ICON_CAPTURE")->isChecked());
+    QVERIFY(errors.isEmpty());
+
+    QVERIFY(QDir().mkpath(images));
+    elapsedMs = 3000;
+    second = 3;
+    QTRY_COMPARE(pictures(images), QStringList { QStringLiteral("2026-12-18_09-00-03.jpg") });
+    button("ICON_CAPTURE")->click();
+    QVERIFY(!button("ICON_CAPTURE")->isChecked());
+    QVERIFY(errors.isEmpty());
+    {
+        QMutexLocker locker(&canvas->mutex);
+        canvas->snapshotElapsed = [] { return qint64(0); };
+        canvas->snapshotNow = [] { return QDateTime::currentDateTime(); };
+    }
 }
 
 QTEST_MAIN(tst_WindowFaults)
