@@ -44,6 +44,7 @@ struct State
 {
     std::mutex mutex;
     std::atomic<bool> plugged { false };
+    FakeCamera::UnplugPoint unplugPoint = FakeCamera::UnplugPoint::Never;
     std::atomic<int> generation { 0 }; // bumped by every plug, so a replugged camera is a new device
     std::atomic<int> framesDelivered { 0 };
     std::atomic<int> fps { 30 };
@@ -200,6 +201,17 @@ void runStream(Stream* stream)
     }
 }
 
+// With state.mutex held: whether the camera goes away now, inside a call of this kind.
+void unplugInside(State& s, FakeCamera::UnplugPoint point)
+{
+    if (s.unplugPoint != point)
+        return;
+    s.unplugPoint = FakeCamera::UnplugPoint::Never;
+    s.plugged.store(false);
+    for (Stream* stream : s.streams)
+        std::lock_guard<std::mutex> wait(stream->delivery);
+}
+
 void stopStream(uvc_device_handle* devh)
 {
     State& s = state();
@@ -208,6 +220,7 @@ void stopStream(uvc_device_handle* devh)
         return;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
+        unplugInside(s, FakeCamera::UnplugPoint::StreamStop);
         s.streams.erase(std::find(s.streams.begin(), s.streams.end(), stream));
     }
     stream->running.store(false);
@@ -268,6 +281,7 @@ void FakeCamera::reset()
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.openFails = false;
+    s.unplugPoint = FakeCamera::UnplugPoint::Never;
     s.sizes = { QSize(1024, 768), QSize(1280, 720), QSize(1920, 1080) };
     s.units = { { 3, QByteArray(16, '\x11') }, { 6, ispGuid } };
     s.fps = 30;
@@ -303,6 +317,13 @@ void FakeCamera::unplug()
     s.plugged.store(false);
     for (Stream* stream : s.streams)
         std::lock_guard<std::mutex> wait(stream->delivery);
+}
+
+void FakeCamera::unplugAt(UnplugPoint point)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.unplugPoint = point;
 }
 
 bool FakeCamera::plugged()
@@ -562,6 +583,7 @@ uvc_error_t uvc_get_stream_ctrl_format_size(uvc_device_handle_t* devh, uvc_strea
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.negotiations.append(QSize(width, height));
+    unplugInside(s, FakeCamera::UnplugPoint::Negotiation);
     if (gone(devh->device))
         return UVC_ERROR_NO_DEVICE;
     const int index = s.sizes.indexOf(QSize(width, height));
@@ -582,6 +604,7 @@ uvc_error_t uvc_start_streaming(
 {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
+    unplugInside(s, FakeCamera::UnplugPoint::StreamStart);
     if (gone(devh->device))
         return UVC_ERROR_NO_DEVICE;
     if (devh->stream)

@@ -44,6 +44,9 @@ public:
     // every later call on the device fail with UVC_ERROR_NO_DEVICE.
     static void unplug();
     static bool plugged();
+    // The camera goes away inside the next call of the given kind, before that call does anything.
+    enum class UnplugPoint { Never, Negotiation, StreamStart, StreamStop };
+    static void unplugAt(UnplugPoint point);
 
     static void setOpenFails(bool fails);
     static void setSizes(const QList<QSize>& sizes);

@@ -1,0 +1,203 @@
+#include "FakeCamera.h"
+#include "FaultHelpers.h"
+#include "tests/sources/LiveSourceTestHook.h"
+#include "tests/sources/TestSink.h"
+
+#include "media/MovieRewriter.h"
+#include "sources/LiveSource.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+class tst_LiveFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { av_log_set_level(AV_LOG_FATAL); }
+    void init();
+    void cleanup();
+
+    void recordFolderGoneMidRecording_data();
+    void recordFolderGoneMidRecording();
+    void cameraUnpluggedInsideAStreamCall_data();
+    void cameraUnpluggedInsideAStreamCall();
+    void recordFolderFillsUp();
+
+private:
+    void openCamera();
+    void check() { LiveSourceTestHook::check(*source); }
+    void record(const QString& path, int ms);
+
+    std::unique_ptr<QTemporaryDir> folder;
+    SmallFileSystem disk;
+    std::unique_ptr<TestSink> sink;
+    std::atomic<qint64> clock { 0 };
+    std::unique_ptr<LiveSource> source;
+};
+
+void tst_LiveFaults::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+    FakeCamera::reset();
+    FakeCamera::setSizes({ QSize(640, 360), QSize(320, 240) });
+    sink = std::make_unique<TestSink>();
+    source = std::make_unique<LiveSource>(sink.get(), QSize(640, 360), QSize(320, 240));
+    LiveSourceTestHook::takeOver(*source, clock);
+}
+
+void tst_LiveFaults::cleanup()
+{
+    source.reset();
+    const bool idle = MovieRewriter::instance().waitForIdle();
+    disk.unmount();
+    QCOMPARE(FakeCamera::openHandles(), 0);
+    QVERIFY(idle);
+    folder.reset();
+}
+
+void tst_LiveFaults::openCamera()
+{
+    FakeCamera::plug();
+    check();
+    clock += 2001;
+    check();
+    QVERIFY(source->running());
+    QTRY_VERIFY(sink->frames() > 0);
+}
+
+void tst_LiveFaults::record(const QString& path, int ms)
+{
+    source->startRecord(path);
+    QVERIFY(source->isRecording());
+    QTest::qWait(ms);
+}
+
+void tst_LiveFaults::recordFolderGoneMidRecording_data()
+{
+    QTest::addColumn<bool>("replaced"); // an empty folder of the same name takes its place
+    QTest::newRow("moved away") << false;
+    QTest::newRow("replaced by an empty folder") << true;
+}
+
+// The open movie follows its folder: the recording goes on to its stop and keeps every frame, only
+// the rewrite of the moved file is given up.
+void tst_LiveFaults::recordFolderGoneMidRecording()
+{
+    QFETCH(bool, replaced);
+    openCamera();
+    QSignalSpy failed(source.get(), &LiveSource::recordingFailed);
+    const QString records = folder->filePath(QStringLiteral("records"));
+    QVERIFY(QDir().mkpath(records));
+    record(QDir(records).filePath(QStringLiteral("movie.mov")), 700);
+
+    const QString away = folder->filePath(QStringLiteral("away"));
+    QVERIFY(QDir().rename(records, away));
+    if (replaced)
+        QVERIFY(QDir().mkpath(records));
+    QTest::qWait(700);
+    QVERIFY(source->isRecording());
+    source->stopRecord();
+    QVERIFY(!source->isRecording());
+    QVERIFY(source->running());
+    QTRY_COMPARE(sink->lastFrame().size(), QSize(640, 360));
+    QVERIFY(MovieRewriter::instance().waitForIdle());
+    QCOMPARE(failed.count(), 0);
+
+    const qint64 lastUs = lastFrameUs(QDir(away).filePath(QStringLiteral("movie.mov")));
+    QVERIFY2(lastUs > 1000000, qPrintable(QString::number(lastUs)));
+    QVERIFY(QDir(records).isEmpty());
+}
+
+void tst_LiveFaults::cameraUnpluggedInsideAStreamCall_data()
+{
+    QTest::addColumn<int>("pointIndex"); // a FakeCamera::UnplugPoint
+    QTest::addColumn<int>("action"); // 0 open the camera, 1 start a recording, 2 stop one
+    QTest::newRow("negotiation on opening") << int(FakeCamera::UnplugPoint::Negotiation) << 0;
+    QTest::newRow("stream start on opening") << int(FakeCamera::UnplugPoint::StreamStart) << 0;
+    QTest::newRow("negotiation for a recording") << int(FakeCamera::UnplugPoint::Negotiation) << 1;
+    QTest::newRow("stream start for a recording") << int(FakeCamera::UnplugPoint::StreamStart) << 1;
+    QTest::newRow("teardown of a recording") << int(FakeCamera::UnplugPoint::StreamStop) << 2;
+    QTest::newRow("teardown of the live stream") << int(FakeCamera::UnplugPoint::StreamStop) << 1;
+}
+
+// Wherever the camera goes, the source ends up closed and not recording, keeps what it recorded,
+// and takes the camera up again when it comes back.
+void tst_LiveFaults::cameraUnpluggedInsideAStreamCall()
+{
+    QFETCH(int, pointIndex);
+    const auto point = FakeCamera::UnplugPoint(pointIndex);
+    QFETCH(int, action);
+    const QString path = folder->filePath(QStringLiteral("movie.mov"));
+    if (action == 0) {
+        FakeCamera::unplugAt(point);
+        FakeCamera::plug();
+        check();
+        clock += 2001;
+        check();
+    } else {
+        openCamera();
+        if (action == 2)
+            record(path, 1200);
+        FakeCamera::unplugAt(point);
+        if (action == 1)
+            source->startRecord(path);
+        else
+            source->stopRecord();
+    }
+    QVERIFY(!FakeCamera::plugged());
+    QTRY_VERIFY((check(), !source->running()));
+    QVERIFY(!source->isRecording());
+    QTRY_COMPARE(FakeCamera::openHandles(), 0);
+    if (action == 2) {
+        QVERIFY(MovieRewriter::instance().waitForIdle());
+        const qint64 lastUs = lastFrameUs(path);
+        QVERIFY2(lastUs > 800000, qPrintable(QString::number(lastUs)));
+    }
+
+    FakeCamera::plug();
+    check();
+    clock += 2001;
+    check();
+    QVERIFY(source->running());
+    QVERIFY(!source->isRecording());
+    QTRY_COMPARE(sink->lastFrame().size(), QSize(640, 360));
+}
+
+// A disk that fills up mid-recording: one message, the recording over, the live picture back, and
+// the movie up to the full point readable.
+void tst_LiveFaults::recordFolderFillsUp()
+{
+    const QString records = folder->filePath(QStringLiteral("small"));
+    // Room for a few seconds of movie only.
+    if (const QString why = disk.mount(records, 160 * 1024); !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    openCamera();
+    FakeCamera::setFrames(
+        { FakeCamera::jpeg(noise(QSize(320, 240), 1)), FakeCamera::jpeg(noise(QSize(320, 240), 2)) });
+    QSignalSpy failed(source.get(), &LiveSource::recordingFailed);
+    QSignalSpy stopped(source.get(), &LiveSource::recordingStopped);
+    const QString path = QDir(records).filePath(QStringLiteral("movie.mov"));
+    source->startRecord(path);
+    QTRY_VERIFY_WITH_TIMEOUT(stopped.count() == 1, 20000);
+    FakeCamera::setFrames({});
+    QCOMPARE(failed.count(), 1);
+    QVERIFY2(failed.first().first().toString().contains(QLatin1String("No space left on device")),
+        qPrintable(failed.first().first().toString()));
+    QVERIFY(!source->isRecording());
+    QVERIFY(source->running());
+    QTRY_COMPARE(sink->lastFrame().size(), QSize(640, 360));
+    QVERIFY(MovieRewriter::instance().waitForIdle());
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(lastFrameUs(path) >= 0);
+}
+
+QTEST_GUILESS_MAIN(tst_LiveFaults)
+#include "tst_livefaults.moc"

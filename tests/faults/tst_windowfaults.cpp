@@ -1,0 +1,206 @@
+#include "FakeCamera.h"
+#include "FaultHelpers.h"
+#include "tests/sources/LiveSourceTestHook.h"
+
+#include "app/Config.h"
+#include "canvas/ImageCanvas.h"
+#include "canvas/OSDProcessor.h"
+#include "media/MovieRewriter.h"
+#include "ui/ImageButton.h"
+#include "ui/MainWindow.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+// The window's recording state follows a recording that a broken folder ends or outlives.
+class tst_WindowFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { av_log_set_level(AV_LOG_FATAL); }
+    void init();
+    void cleanup();
+
+    void recordFolderFillsUp();
+    void recordFolderMovedAway();
+    void snapshotFolderGoneDuringASeries();
+
+private:
+    ImageButton* button(const char* name) const
+    {
+        return window->findChild<ImageButton*>(QLatin1String(name));
+    }
+    bool recordingShown() const;
+    void openCamera();
+    void check() { LiveSourceTestHook::check(*window->liveSource()); }
+
+    std::unique_ptr<QTemporaryDir> home;
+    SmallFileSystem disk;
+    QStringList errors;
+    std::atomic<qint64> clock { 0 };
+    std::unique_ptr<MainWindow> window;
+};
+
+void tst_WindowFaults::init()
+{
+    home = std::make_unique<QTemporaryDir>();
+    QVERIFY(home->isValid());
+    FakeCamera::reset();
+    errors.clear();
+    window = std::make_unique<MainWindow>();
+    LiveSourceTestHook::takeOver(*window->liveSource(), clock);
+    window->showError = [this](const QString& text) { errors << text; };
+    window->show();
+}
+
+void tst_WindowFaults::cleanup()
+{
+    window.reset();
+    const bool idle = MovieRewriter::instance().waitForIdle();
+    disk.unmount();
+    home.reset();
+    QVERIFY(idle);
+}
+
+bool tst_WindowFaults::recordingShown() const
+{
+    return button("ICON_RECORDING")->isChecked() || button("ICON_LIVE_RECORDING")->isChecked()
+        || window->osdFor(window->currentCanvas())->recordTimer->isValid();
+}
+
+void tst_WindowFaults::openCamera()
+{
+    FakeCamera::plug();
+    check();
+    clock += 2001;
+    check();
+    QTRY_VERIFY(window->liveSource()->running() && !window->currentCanvas()->currentImage().isNull());
+}
+
+void tst_WindowFaults::recordFolderFillsUp()
+{
+    const QString records = home->filePath(QStringLiteral("small"));
+    if (const QString why = disk.mount(records, 160 * 1024); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Config::setRecordPath(records);
+    // Small pictures, so that the room holds a fragment or two of the movie.
+    const QSize size(320, 240);
+    FakeCamera::setSizes({ window->liveSource()->resolution(), size });
+    window->liveSource()->setRecordingResolution(size);
+    openCamera();
+    FakeCamera::setFrames({ FakeCamera::jpeg(noise(size, 1)), FakeCamera::jpeg(noise(size, 2)) });
+    button("ICON_RECORDING")->click();
+    QVERIFY(window->liveSource()->isRecording());
+    QVERIFY(recordingShown());
+    const QString path = window->liveSource()->recordPath();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 20000);
+    FakeCamera::setFrames({});
+    QVERIFY(!window->liveSource()->isRecording());
+    QVERIFY(!recordingShown());
+    QVERIFY(MovieRewriter::instance().waitForIdle());
+    QTest::qWait(100); // room for a second message, which must not come
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(QLatin1String("The recording could not be saved: "))
+            && errors[0].contains(QLatin1String("No space left on device")),
+        qPrintable(errors[0]));
+    QVERIFY(lastFrameUs(path) >= 0);
+
+    // The next press starts a new recording rather than stopping the one that is gone.
+    button("ICON_RECORDING")->click();
+    QVERIFY(window->liveSource()->recordPath() != path);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 2, 20000); // the full disk again, said once more
+    QVERIFY(!window->liveSource()->isRecording());
+    QVERIFY(!recordingShown());
+}
+
+void tst_WindowFaults::recordFolderMovedAway()
+{
+    const QString records = home->filePath(QStringLiteral("videos"));
+    QVERIFY(QDir().mkpath(records));
+    Config::setRecordPath(records);
+    openCamera();
+    button("ICON_RECORDING")->click();
+    QVERIFY(window->liveSource()->isRecording());
+    const QString name = QFileInfo(window->liveSource()->recordPath()).fileName();
+    QTest::qWait(1200);
+    const QString away = home->filePath(QStringLiteral("away"));
+    QVERIFY(QDir().rename(records, away));
+    QTest::qWait(300);
+    QVERIFY(recordingShown());
+
+    button("ICON_RECORDING")->click();
+    QVERIFY(!window->liveSource()->isRecording());
+    QVERIFY(!recordingShown());
+    QVERIFY(MovieRewriter::instance().waitForIdle());
+    QVERIFY(errors.isEmpty());
+    const qint64 lastUs = lastFrameUs(QDir(away).filePath(name));
+    QVERIFY2(lastUs > 1000000, qPrintable(QString::number(lastUs)));
+
+    // With its folder gone, the next recording asks for one.
+    button("ICON_RECORDING")->click();
+    QCOMPARE(errors, QStringList { QStringLiteral("Please select a folder first.") });
+    QVERIFY(!recordingShown());
+}
+
+// The series waits, silently and still running, while its folder is gone, and goes on when it is back.
+void tst_WindowFaults::snapshotFolderGoneDuringASeries()
+{
+    const QString images = home->filePath(QStringLiteral("images"));
+    QVERIFY(QDir().mkpath(images));
+    Config::setSnapshotPath(images);
+    Config::setSnapshotMode(ImageCanvas::SNAPSHOT_CONTINUOUS);
+    Config::setSnapshotInterval(1);
+    openCamera();
+    ImageCanvas* canvas = window->currentCanvas();
+    std::atomic<qint64> elapsedMs { 0 };
+    std::atomic<int> second { 0 };
+    {
+        QMutexLocker locker(&canvas->mutex);
+        canvas->snapshotElapsed = [&elapsedMs] { return elapsedMs.load(); };
+        canvas->snapshotNow
+            = [&second] { return QDateTime(QDate(2026, 12, 18), QTime(9, 0, second.load())); };
+    }
+    const auto pictures = [](const QString& folder) {
+        return QDir(folder).entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name);
+    };
+    button("ICON_CAPTURE")->click();
+    QVERIFY(button("ICON_CAPTURE")->isChecked());
+    elapsedMs = 1000;
+    second = 1;
+    QTRY_COMPARE(pictures(images), QStringList { QStringLiteral("2026-12-18_09-00-01.jpg") });
+
+    const QString away = home->filePath(QStringLiteral("away"));
+    QVERIFY(QDir().rename(images, away));
+    elapsedMs = 2000;
+    second = 2;
+    const int shown = FakeCamera::framesDelivered();
+    QTRY_VERIFY(FakeCamera::framesDelivered() >= shown + 5);
+    QVERIFY(!QFileInfo::exists(images));
+    QCOMPARE(pictures(away), QStringList { QStringLiteral("2026-12-18_09-00-01.jpg") });
+    QVERIFY(button("ICON_CAPTURE")->isChecked());
+    QVERIFY(errors.isEmpty());
+
+    QVERIFY(QDir().mkpath(images));
+    elapsedMs = 3000;
+    second = 3;
+    QTRY_COMPARE(pictures(images), QStringList { QStringLiteral("2026-12-18_09-00-03.jpg") });
+    button("ICON_CAPTURE")->click();
+    QVERIFY(!button("ICON_CAPTURE")->isChecked());
+    QVERIFY(errors.isEmpty());
+    {
+        QMutexLocker locker(&canvas->mutex);
+        canvas->snapshotElapsed = [] { return qint64(0); };
+        canvas->snapshotNow = [] { return QDateTime::currentDateTime(); };
+    }
+}
+
+QTEST_MAIN(tst_WindowFaults)
+#include "tst_windowfaults.moc"
