@@ -1,4 +1,5 @@
 #include "FakeCamera.h"
+#include "tests/MovieReader.h"
 #include "tests/sources/LiveSourceTestHook.h"
 
 #include "canvas/ImageCanvas.h"
@@ -19,11 +20,6 @@
 
 #include <atomic>
 #include <memory>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 namespace {
 
@@ -65,47 +61,6 @@ const PanelButton panelButtons[] = {
     { "ICON_SETTING", "Settings", false, false, true },
     { "ICON_PRINT", "Print", false, false, true },
 };
-
-// What a movie file holds, read back with libavformat.
-struct Movie
-{
-    QString brand;
-    QString videoCodec;
-    QString audioCodec;
-    double durationS = 0;
-    int videoPackets = 0;
-};
-
-Movie readMovie(const QString& path)
-{
-    Movie movie;
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
-        return movie;
-    avformat_find_stream_info(format, nullptr);
-    if (const AVDictionaryEntry* brand = av_dict_get(format->metadata, "major_brand", nullptr, 0))
-        movie.brand = QString::fromLatin1(brand->value);
-    movie.durationS = double(format->duration) / AV_TIME_BASE;
-    int videoIndex = -1;
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        const AVCodecParameters* par = format->streams[i]->codecpar;
-        const QString codec = QString::fromLatin1(avcodec_get_name(par->codec_id));
-        if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
-            videoIndex = int(i);
-            movie.videoCodec = codec;
-        } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-            movie.audioCodec = codec;
-        }
-    }
-    AVPacket* packet = av_packet_alloc();
-    while (av_read_frame(format, packet) >= 0) {
-        movie.videoPackets += packet->stream_index == videoIndex;
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&format);
-    return movie;
-}
 
 } // namespace
 
@@ -412,12 +367,17 @@ void tst_MainWindow::closingStopsTheRecordingAndKeepsTheMovie()
 
     QCOMPARE(FakeCamera::openHandles(), 0);
     QVERIFY(!FakeCamera::streaming());
-    const Movie movie = readMovie(path);
-    QCOMPARE(movie.brand, QStringLiteral("qt  "));
-    QCOMPARE(movie.videoCodec, QStringLiteral("h264"));
-    QCOMPARE(movie.audioCodec, QStringLiteral("aac"));
-    QVERIFY2(movie.durationS > 0.3, qPrintable(QString::number(movie.durationS)));
-    QVERIFY2(movie.videoPackets >= 10, qPrintable(QString::number(movie.videoPackets)));
+    MovieReader movie(path);
+    QVERIFY(movie.isOpen() && movie.hasSound());
+    const AVDictionaryEntry* brand = av_dict_get(movie.format->metadata, "major_brand", nullptr, 0);
+    QCOMPARE(QString::fromLatin1(brand ? brand->value : ""), QStringLiteral("qt  "));
+    QCOMPARE(movie.videoTrack()->codec_id, AV_CODEC_ID_H264);
+    QCOMPARE(movie.audioTrack()->codec_id, AV_CODEC_ID_AAC);
+    const double seconds = double(movie.format->duration) / AV_TIME_BASE;
+    QVERIFY2(seconds > 0.3, qPrintable(QString::number(seconds)));
+    std::vector<DecodedFrame> frames;
+    movie.decodeAll(&frames, nullptr);
+    QVERIFY2(frames.size() >= 10, qPrintable(QString::number(frames.size())));
 }
 
 void tst_MainWindow::closingWhileAFilmPlays()
