@@ -29,25 +29,24 @@ FilmSource::FilmSource(ICaptureCB* sink, QObject* parent)
 FilmSource::~FilmSource()
 {
     delete stepClock;
-    if (loaded) {
-        loaded = false;
-        playing = false;
-        stopped = false;
-        tickTimer->stop();
-        d->detach();
-    }
+    unload();
     d.reset();
+}
+
+void FilmSource::unload()
+{
+    if (!loaded)
+        return;
+    loaded = false;
+    playing = false;
+    stopped = false;
+    tickTimer->stop();
+    d->detach();
 }
 
 bool FilmSource::setFile(const QString& path)
 {
-    if (loaded) {
-        loaded = false;
-        playing = false;
-        stopped = false;
-        tickTimer->stop();
-        d->detach();
-    }
+    unload();
     length = 0;
     d->open(path);
     loaded = true;

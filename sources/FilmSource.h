@@ -64,6 +64,8 @@ private:
 
     void speedChanged();
     void durationKnown(double seconds);
+    // Lets go of the loaded film, if any.
+    void unload();
 
     ICaptureCB* sink;
     std::atomic<bool> loaded { false };
