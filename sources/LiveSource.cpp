@@ -159,6 +159,11 @@ void LiveSource::createCaptureGraph(bool record)
     d->setRecording(record);
     const QSize size = record ? m_recordingResolution : m_resolution;
     if (!d->startStream(size)) {
+        if (d->knownGone()) {
+            // Unplugged while negotiating: a recording asked for ends as one the unplug cut short.
+            loseCamera();
+            return;
+        }
         if (record) {
             // Back to the live picture rather than a recording without one.
             QMetaObject::invokeMethod(

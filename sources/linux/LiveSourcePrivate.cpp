@@ -221,16 +221,20 @@ bool LiveSourcePrivate::startStream(QSize size)
     if (!handle || deviceGone.load())
         return false;
     uvc_stream_ctrl_t control;
-    if (uvc_get_stream_ctrl_format_size(
-            handle, &control, UVC_FRAME_FORMAT_MJPEG, size.width(), size.height(), framesPerSecond)
-        != UVC_SUCCESS) {
+    uvc_error_t res = uvc_get_stream_ctrl_format_size(
+        handle, &control, UVC_FRAME_FORMAT_MJPEG, size.width(), size.height(), framesPerSecond);
+    if (res != UVC_SUCCESS) {
         qDebug("uvc_get_stream_ctrl_format_size() failed.\n");
+        if (res == UVC_ERROR_NO_DEVICE)
+            deviceGone = true;
         return false;
     }
     rgbFrame = uvc_allocate_frame(size_t(size.width()) * size_t(size.height()) * 3);
-    const uvc_error_t res = uvc_start_streaming(handle, &control, libuvc_callback, this, 0);
+    res = uvc_start_streaming(handle, &control, libuvc_callback, this, 0);
     if (res != UVC_SUCCESS) {
         uvc_perror(res, "ERROR");
+        if (res == UVC_ERROR_NO_DEVICE)
+            deviceGone = true;
         uvc_free_frame(rgbFrame);
         rgbFrame = nullptr;
         return false;

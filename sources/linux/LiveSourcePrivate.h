@@ -42,7 +42,8 @@ public:
     int setControl(unsigned long selector, void* data, unsigned long length);
     int getControl(unsigned long selector, void* data, unsigned long length);
 
-    // Negotiates MJPEG at 30 frames a second and starts the stream; false when it cannot.
+    // Negotiates MJPEG at 30 frames a second and starts the stream; false when it cannot, with
+    // knownGone() set when that is because the camera has left.
     bool startStream(QSize size);
     void stopStream();
     // Recording is set before the stream starts and cleared only after it has stopped, so the

@@ -70,3 +70,46 @@ public:
 private:
     QString mounted;
 };
+
+// Takes away the right to write in a folder, as a user would with chmod: files already open for
+// writing go on, new ones cannot be made. Permissions do not bind the superuser, who gets a
+// read-only bind mount over the folder instead. apply() says why it could not.
+class ReadOnlyFolder
+{
+public:
+    ReadOnlyFolder() = default;
+    ~ReadOnlyFolder() { restore(); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    QString apply(const QString& path)
+    {
+        folder = path;
+        if (::geteuid() != 0) {
+            mounted = false;
+            return QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner)
+                ? QString()
+                : QStringLiteral("could not take write permission from %1").arg(path);
+        }
+        if (QProcess::execute(QStringLiteral("mount"), { "--bind", path, path }) != 0)
+            return QStringLiteral("could not bind-mount %1").arg(path);
+        mounted = true;
+        if (QProcess::execute(QStringLiteral("mount"), { "-o", "remount,bind,ro", path }) != 0)
+            return QStringLiteral("could not make %1 read-only").arg(path);
+        return QString();
+    }
+    void restore()
+    {
+        if (folder.isEmpty())
+            return;
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), { folder });
+        else
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        folder.clear();
+    }
+
+private:
+    QString folder;
+    bool mounted = false;
+};

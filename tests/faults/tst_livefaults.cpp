@@ -23,8 +23,8 @@ private slots:
     void init();
     void cleanup();
 
-    void recordFolderGoneMidRecording_data();
-    void recordFolderGoneMidRecording();
+    void recordFolderChangedMidRecording_data();
+    void recordFolderChangedMidRecording();
     void cameraUnpluggedInsideAStreamCall_data();
     void cameraUnpluggedInsideAStreamCall();
     void recordFolderFillsUp();
@@ -79,28 +79,44 @@ void tst_LiveFaults::record(const QString& path, int ms)
     QTest::qWait(ms);
 }
 
-void tst_LiveFaults::recordFolderGoneMidRecording_data()
+namespace {
+
+enum class FolderChange { MovedAway, Replaced, MadeReadOnly };
+
+} // namespace
+
+void tst_LiveFaults::recordFolderChangedMidRecording_data()
 {
-    QTest::addColumn<bool>("replaced"); // an empty folder of the same name takes its place
-    QTest::newRow("moved away") << false;
-    QTest::newRow("replaced by an empty folder") << true;
+    QTest::addColumn<int>("change"); // a FolderChange
+    QTest::newRow("moved away") << int(FolderChange::MovedAway);
+    QTest::newRow("replaced by an empty folder") << int(FolderChange::Replaced);
+    QTest::newRow("made read-only") << int(FolderChange::MadeReadOnly);
 }
 
-// The open movie follows its folder: the recording goes on to its stop and keeps every frame, only
-// the rewrite of the moved file is given up.
-void tst_LiveFaults::recordFolderGoneMidRecording()
+// The open movie follows its folder and keeps being written: the recording goes on to its stop and
+// keeps every frame; only the rewrite of a movie moved away or in a read-only folder is given up.
+void tst_LiveFaults::recordFolderChangedMidRecording()
 {
-    QFETCH(bool, replaced);
+    QFETCH(int, change);
     openCamera();
     QSignalSpy failed(source.get(), &LiveSource::recordingFailed);
+    QSignalSpy stopped(source.get(), &LiveSource::recordingStopped);
     const QString records = folder->filePath(QStringLiteral("records"));
     QVERIFY(QDir().mkpath(records));
-    record(QDir(records).filePath(QStringLiteral("movie.mov")), 700);
+    const QString name = QStringLiteral("movie.mov");
+    record(QDir(records).filePath(name), 700);
 
-    const QString away = folder->filePath(QStringLiteral("away"));
-    QVERIFY(QDir().rename(records, away));
-    if (replaced)
-        QVERIFY(QDir().mkpath(records));
+    QString moviePath = QDir(records).filePath(name);
+    ReadOnlyFolder readOnly;
+    if (FolderChange(change) == FolderChange::MadeReadOnly) {
+        if (const QString why = readOnly.apply(records); !why.isEmpty())
+            QFAIL(qPrintable(why));
+    } else {
+        moviePath = folder->filePath(QStringLiteral("away/") + name);
+        QVERIFY(QDir().rename(records, folder->filePath(QStringLiteral("away"))));
+        if (FolderChange(change) == FolderChange::Replaced)
+            QVERIFY(QDir().mkpath(records));
+    }
     QTest::qWait(700);
     QVERIFY(source->isRecording());
     source->stopRecord();
@@ -110,9 +126,25 @@ void tst_LiveFaults::recordFolderGoneMidRecording()
     QVERIFY(MovieRewriter::instance().waitForIdle());
     QCOMPARE(failed.count(), 0);
 
-    const qint64 lastUs = lastFrameUs(QDir(away).filePath(QStringLiteral("movie.mov")));
+    const qint64 lastUs = lastFrameUs(moviePath);
     QVERIFY2(lastUs > 1000000, qPrintable(QString::number(lastUs)));
-    QVERIFY(QDir(records).isEmpty());
+    if (FolderChange(change) != FolderChange::MadeReadOnly) {
+        QVERIFY(QDir(records).isEmpty());
+        return;
+    }
+    QCOMPARE(QDir(records).entryList(QDir::Files | QDir::Hidden), QStringList { name });
+
+    // The next recording cannot be made there, and says why.
+    source->startRecord(QDir(records).filePath(QStringLiteral("next.mov")));
+    QTRY_COMPARE(stopped.count(), 1);
+    QCOMPARE(failed.count(), 1);
+    const QString reason = failed.first().first().toString();
+    QVERIFY2(reason.contains(QLatin1String("Read-only file system"))
+            || reason.contains(QLatin1String("Permission denied")),
+        qPrintable(reason));
+    QVERIFY(!source->isRecording());
+    QTRY_COMPARE(sink->lastFrame().size(), QSize(640, 360));
+    QCOMPARE(lastFrameUs(moviePath), lastUs);
 }
 
 void tst_LiveFaults::cameraUnpluggedInsideAStreamCall_data()
@@ -128,13 +160,16 @@ void tst_LiveFaults::cameraUnpluggedInsideAStreamCall_data()
 }
 
 // Wherever the camera goes, the source ends up closed and not recording, keeps what it recorded,
-// and takes the camera up again when it comes back.
+// and takes the camera up again when it comes back. A recording it cuts short ends as any unplug
+// ends one: stopped, with no failure to report.
 void tst_LiveFaults::cameraUnpluggedInsideAStreamCall()
 {
     QFETCH(int, pointIndex);
     const auto point = FakeCamera::UnplugPoint(pointIndex);
     QFETCH(int, action);
     const QString path = folder->filePath(QStringLiteral("movie.mov"));
+    QSignalSpy failed(source.get(), &LiveSource::recordingFailed);
+    QSignalSpy stopped(source.get(), &LiveSource::recordingStopped);
     if (action == 0) {
         FakeCamera::unplugAt(point);
         FakeCamera::plug();
@@ -153,8 +188,10 @@ void tst_LiveFaults::cameraUnpluggedInsideAStreamCall()
     }
     QVERIFY(!FakeCamera::plugged());
     QTRY_VERIFY((check(), !source->running()));
-    QVERIFY(!source->isRecording());
+    QTRY_VERIFY((check(), !source->isRecording()));
     QTRY_COMPARE(FakeCamera::openHandles(), 0);
+    QTRY_COMPARE((check(), stopped.count()), action == 1 ? 1 : 0);
+    QCOMPARE(failed.count(), 0);
     if (action == 2) {
         QVERIFY(MovieRewriter::instance().waitForIdle());
         const qint64 lastUs = lastFrameUs(path);
