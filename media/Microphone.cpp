@@ -152,7 +152,7 @@ public:
 
 void Microphone::Private::run(const QString& name)
 {
-    nextPtsUs = captureClockUs();
+    lastPtsUs = std::numeric_limits<qint64>::min();
     if (name.isEmpty()) {
         deliverSilence(QStringLiteral("no camera microphone found"));
         return;
@@ -241,7 +241,9 @@ void Microphone::Private::deliverSilence(const QString& why)
     silence = true;
     qDebug().noquote() << "Microphone: recording silence," << why;
     const std::vector<qint16> zeros(periodFrames, 0);
-    const qint64 startUs = std::max(nextPtsUs, captureClockUs());
+    // Silence takes up where the device's sound ended, so that a card that fell quiet leaves no hole
+    // in the time line; before any sound it starts now, so that it cannot lead the pictures.
+    const qint64 startUs = lastPtsUs == std::numeric_limits<qint64>::min() ? captureClockUs() : nextPtsUs;
     for (qint64 frames = 0; !stopping; frames += periodFrames) {
         const qint64 ptsUs = startUs + framesToUs(frames);
         sleepUntil(ptsUs + framesToUs(periodFrames));

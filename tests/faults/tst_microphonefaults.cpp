@@ -106,12 +106,19 @@ private slots:
         QVERIFY(sound >= 4 * 1024);
         QVERIFY(std::all_of(samples.begin() + qint64(sound), samples.end(), [](qint16 s) { return s == 0; }));
         QVERIFY(samples.size() >= sound + 4 * 1024);
-        for (size_t i = 1; i < buffers.size(); ++i)
+        // Rising times with no hole where the sound stopped: a card that fell quiet is silent from
+        // the end of its last buffer, not from when it was given up.
+        for (size_t i = 1; i < buffers.size(); ++i) {
+            const qint64 endUs = buffers[i - 1].first + qint64(buffers[i - 1].second) * 1000000 / 44100;
             QVERIFY(buffers[i].first > buffers[i - 1].first);
+            QVERIFY2(
+                buffers[i].first - endUs < holeUs, qPrintable(QString::number(buffers[i].first - endUs)));
+        }
     }
 
 private:
     static constexpr int shortFrames = 44100 * 5; // longer than any test runs
+    static constexpr qint64 holeUs = 50000; // the writer would fill a longer one with silence
     QTemporaryDir home;
 };
 
