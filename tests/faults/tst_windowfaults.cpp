@@ -30,7 +30,8 @@ private slots:
 
     void recordFolderFillsUp();
     void recordFolderMovedAway();
-    void snapshotFolderGoneDuringASeries();
+    void snapshotFolderLostDuringASeries_data();
+    void snapshotFolderLostDuringASeries();
 
 private:
     ImageButton* button(const char* name) const
@@ -150,9 +151,18 @@ void tst_WindowFaults::recordFolderMovedAway()
     QVERIFY(!recordingShown());
 }
 
-// The series waits, silently and still running, while its folder is gone, and goes on when it is back.
-void tst_WindowFaults::snapshotFolderGoneDuringASeries()
+void tst_WindowFaults::snapshotFolderLostDuringASeries_data()
 {
+    QTest::addColumn<bool>("readOnly"); // made read-only rather than moved away
+    QTest::newRow("moved away") << false;
+    QTest::newRow("made read-only") << true;
+}
+
+// The series waits, silently and still running, while its folder is gone or cannot take files, and
+// goes on when it is back.
+void tst_WindowFaults::snapshotFolderLostDuringASeries()
+{
+    QFETCH(bool, readOnly);
     const QString images = home->filePath(QStringLiteral("images"));
     QVERIFY(QDir().mkpath(images));
     Config::setSnapshotPath(images);
@@ -178,20 +188,32 @@ void tst_WindowFaults::snapshotFolderGoneDuringASeries()
     QTRY_COMPARE(pictures(images), QStringList { QStringLiteral("2026-12-18_09-00-01.jpg") });
 
     const QString away = home->filePath(QStringLiteral("away"));
-    QVERIFY(QDir().rename(images, away));
+    ReadOnlyFolder locked;
+    if (readOnly) {
+        if (const QString why = locked.apply(images); !why.isEmpty())
+            QFAIL(qPrintable(why));
+    } else {
+        QVERIFY(QDir().rename(images, away));
+    }
     elapsedMs = 2000;
     second = 2;
     const int shown = FakeCamera::framesDelivered();
     QTRY_VERIFY(FakeCamera::framesDelivered() >= shown + 5);
-    QVERIFY(!QFileInfo::exists(images));
-    QCOMPARE(pictures(away), QStringList { QStringLiteral("2026-12-18_09-00-01.jpg") });
+    QCOMPARE(pictures(readOnly ? images : away), QStringList { QStringLiteral("2026-12-18_09-00-01.jpg") });
+    QCOMPARE(QDir(readOnly ? images : away).entryList(QDir::Files | QDir::Hidden).size(), 1);
     QVERIFY(button("ICON_CAPTURE")->isChecked());
     QVERIFY(errors.isEmpty());
 
-    QVERIFY(QDir().mkpath(images));
+    if (readOnly)
+        locked.restore();
+    else
+        QVERIFY(QDir().mkpath(images));
     elapsedMs = 3000;
     second = 3;
-    QTRY_COMPARE(pictures(images), QStringList { QStringLiteral("2026-12-18_09-00-03.jpg") });
+    const QStringList expected = readOnly
+        ? QStringList { QStringLiteral("2026-12-18_09-00-01.jpg"), QStringLiteral("2026-12-18_09-00-03.jpg") }
+        : QStringList { QStringLiteral("2026-12-18_09-00-03.jpg") };
+    QTRY_COMPARE(pictures(images), expected);
     button("ICON_CAPTURE")->click();
     QVERIFY(!button("ICON_CAPTURE")->isChecked());
     QVERIFY(errors.isEmpty());
