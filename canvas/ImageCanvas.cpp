@@ -335,7 +335,9 @@ template<typename Layout> void maskInPlace(QImage& picture, ImageCanvas::MaskMod
 // 1/65536 rounding nudge, stepped along a span and restarted every 2048 pixels.
 std::vector<int> scaleIndices(int n, int sn, bool stepped)
 {
-    std::vector<int> indices(size_t(std::max(sn, 0)));
+    if (sn <= 0)
+        return {}; // a picture too thin to show: no inverse scale to step by
+    std::vector<int> indices(static_cast<size_t>(sn));
     const double s = double(sn) / n;
     const double m = 1.0 / s;
     const double d = -((1.0 / 65536) * s) / s;
