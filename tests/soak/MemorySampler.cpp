@@ -31,26 +31,30 @@ double heapMb()
 
 void MemorySampler::read()
 {
-    const double rss = residentMb();
-    const double heap = heapMb();
-    if (readings++ == 0) {
-        current.rssMb = current.rssPeakMb = rss;
-        current.heapMb = current.heapPeakMb = heap;
-        return;
-    }
-    current.rssMb = std::min(current.rssMb, rss);
-    current.heapMb = std::min(current.heapMb, heap);
-    current.rssPeakMb = std::max(current.rssPeakMb, rss);
-    current.heapPeakMb = std::max(current.heapPeakMb, heap);
+    // The allocator keeps freed pages up to its high-water mark, which takes several recordings
+    // to reach; handing them back first leaves the pages that hold live memory.
+    malloc_trim(0);
+    rss.push_back(residentMb());
+    heap.push_back(heapMb());
 }
 
 MemorySampler::Sample MemorySampler::take(double seconds)
 {
-    if (readings == 0)
+    if (rss.empty())
         read();
-    Sample sample = current;
+    auto lowMark = [](std::vector<double>& readings) {
+        const size_t rank = std::min<size_t>(2, readings.size() - 1);
+        std::nth_element(readings.begin(), readings.begin() + long(rank), readings.end());
+        return readings[rank];
+    };
+    Sample sample;
     sample.seconds = seconds;
-    readings = 0;
+    sample.rssPeakMb = *std::max_element(rss.begin(), rss.end());
+    sample.heapPeakMb = *std::max_element(heap.begin(), heap.end());
+    sample.rssMb = lowMark(rss);
+    sample.heapMb = lowMark(heap);
+    rss.clear();
+    heap.clear();
     return sample;
 }
 

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -42,8 +43,10 @@ constexpr double frameRateTolerance = 0.03;
 constexpr int unclockedFrames = cameraFps / 2;
 // A judgement on the memory trend needs at least this much time after the warm-up.
 constexpr double trendSpanS = 180;
-constexpr int slidesPerEffect = 30;
-constexpr int memoryReadIntervalMs = 500;
+// The slide show's picture sizes, in turn; one of them larger than the slide show ever shows.
+const QSize pictureSizes[]
+    = { { 800, 600 }, { 1920, 1080 }, { 1080, 1920 }, { 1600, 1200 }, { 4032, 3024 }, { 640, 480 } };
+constexpr int memoryReadIntervalMs = 250;
 // A new movie's writer builds its buffers over its first moments; memory is read once it has.
 constexpr double recorderSettleS = 5;
 
@@ -184,12 +187,12 @@ bool SoakRun::start()
     connect(film.get(), &FilmSource::tick, this, &SoakRun::followFilm);
 
     photographs = std::make_unique<PhotographSource>(sinks[2].get(), nullptr);
-    // Strokes and effect changes follow the slide show, so that the memory they hold follows the
-    // pictures' sizes in a fixed pattern rather than a drifting one.
+    // Strokes and effects follow the slide show, so that the memory they hold follows the pictures'
+    // sizes in a fixed pattern rather than a drifting one.
     connect(photographs.get(), &PhotographSource::photographChanged, this, [this] {
+        ++slides;
         stroke();
-        if (++slides % slidesPerEffect == 0)
-            changeEffects();
+        changeEffects();
     });
     const QDir pictures(scratch.filePath(QStringLiteral("pictures")));
     if (!photographs->setDirectory(pictures, pictures.entryList(QDir::Files, QDir::Name).value(0))) {
@@ -234,6 +237,8 @@ void SoakRun::begin()
         {
             QMutexLocker lock(&canvas->mutex);
             canvas->lineWidth = 4;
+            if (canvas == canvases[1])
+                canvas->effectMode = ImageCanvas::EFFECT_BW;
         }
         paintBase(canvas.get());
     }
@@ -287,7 +292,9 @@ void SoakRun::stopRecording()
     recording = false;
     movie.dropped = droppedFrames.exchange(0);
     movie.stopped = MovieInspection::of(movie.path);
-    movie.faults = judge(movie, movie.stopped);
+    if (!movie.failure.isEmpty())
+        movie.faults << movie.failure;
+    movie.faults << judge(movie, movie.stopped);
     print(QStringLiteral("movie %1: recorded %2 s, %3 s long, %4 frames (%5 fps), %6 shown, %7 dropped: %8")
               .arg(movies.size())
               .arg(figure(movie.spanS), figure(movie.stopped.durationS))
@@ -325,8 +332,6 @@ void SoakRun::checkRewrites(bool all)
 QStringList SoakRun::judge(const Movie& movie, const MovieInspection& seen) const
 {
     QStringList faults;
-    if (!movie.failure.isEmpty())
-        faults << movie.failure;
     if (!seen.opened)
         return faults << QStringLiteral("does not open");
     if (seen.brand != QLatin1String("qt"))
@@ -416,18 +421,24 @@ void SoakRun::stroke()
     }
 }
 
+// The live picture goes through effects and masks with each slide, in a cycle as long as the
+// cycle of picture sizes: memory then repeats every few slides, and each sample sees all of it.
+// The film stays black and white; the photographs stay as they are.
 void SoakRun::changeEffects()
 {
-    static const ImageCanvas::EffectMode effects[] = { ImageCanvas::EFFECT_BW, ImageCanvas::EFFECT_NEGATIVE,
-        ImageCanvas::EFFECT_BW, ImageCanvas::EFFECT_MOSAIC, ImageCanvas::EFFECT_COLOR };
-    static const ImageCanvas::MaskMode masks[] = { ImageCanvas::MASK_NONE, ImageCanvas::MASK_CIRCLE,
-        ImageCanvas::MASK_NONE, ImageCanvas::MASK_RECTANGLE, ImageCanvas::MASK_LEFT, ImageCanvas::MASK_TOP };
-    const int step = effectStep++;
-    for (size_t i = 0; i < canvases.size(); ++i) {
-        QMutexLocker lock(&canvases[i]->mutex);
-        canvases[i]->effectMode = effects[(step + i) % std::size(effects)];
-        canvases[i]->maskMode = masks[(step + i) % std::size(masks)];
-    }
+    static const std::pair<ImageCanvas::EffectMode, ImageCanvas::MaskMode> looks[] = {
+        { ImageCanvas::EFFECT_BW, ImageCanvas::MASK_NONE },
+        { ImageCanvas::EFFECT_NEGATIVE, ImageCanvas::MASK_CIRCLE },
+        { ImageCanvas::EFFECT_BW, ImageCanvas::MASK_RECTANGLE },
+        { ImageCanvas::EFFECT_MOSAIC, ImageCanvas::MASK_LEFT },
+        { ImageCanvas::EFFECT_BW, ImageCanvas::MASK_TOP },
+        { ImageCanvas::EFFECT_COLOR, ImageCanvas::MASK_NONE },
+    };
+    static_assert(std::size(looks) == std::size(pictureSizes));
+    ImageCanvas* liveCanvas = canvases[0].get();
+    QMutexLocker lock(&liveCanvas->mutex);
+    liveCanvas->effectMode = looks[slides % std::size(looks)].first;
+    liveCanvas->maskMode = looks[slides % std::size(looks)].second;
 }
 
 // At the end of the film it starts again, by turns from the start and opened anew.
@@ -463,16 +474,14 @@ void SoakRun::paintBase(ImageCanvas* canvas)
     canvas->hasPainting = true;
 }
 
-// A dozen pictures of a few sizes, one of them larger than the slide show ever shows.
+// A dozen pictures of a few sizes.
 bool SoakRun::writePictures()
 {
-    static const QSize sizes[]
-        = { { 800, 600 }, { 1920, 1080 }, { 1080, 1920 }, { 1600, 1200 }, { 4032, 3024 }, { 640, 480 } };
     QDir folder(scratch.path());
     if (!folder.mkpath(QStringLiteral("pictures")) || !folder.cd(QStringLiteral("pictures")))
         return false;
     for (int i = 0; i < 12; ++i) {
-        const QSize size = sizes[i % std::size(sizes)];
+        const QSize size = pictureSizes[i % std::size(pictureSizes)];
         QImage picture(size, QImage::Format_RGB888);
         QPainter painter(&picture);
         QLinearGradient gradient(0, 0, size.width(), size.height());
@@ -536,8 +545,9 @@ int SoakRun::report()
             rssPeak = std::max(rssPeak, taken.rssPeakMb);
             heapPeak = std::max(heapPeak, taken.heapPeakMb);
         }
-        print(QStringLiteral("memory is each sample's floor of readings every %1 s")
-                  .arg(figure(memoryReadIntervalMs / 1000.0)));
+        print(QStringLiteral(
+            "memory: each sample is the third-lowest of readings every %1 s, RSS after malloc_trim")
+                  .arg(figure(memoryReadIntervalMs / 1000.0, 2)));
         print(QStringLiteral(
             "rss: %1 MB at the end of the warm-up, %2 MB at the end, slope %3 MB/h, peak %4 MB")
                   .arg(figure(after.first().rssMb), figure(after.last().rssMb), figure(rssSlope),
@@ -551,10 +561,10 @@ int SoakRun::report()
         print(QStringLiteral("memory: no verdict (%1 s after the warm-up; a verdict needs %2 s)")
                   .arg(figure(spanS, 0), figure(trendSpanS, 0)));
     } else {
-        const bool flat = rssSlope < options.growthLimitMbPerHour && heapSlope < options.growthLimitMbPerHour;
-        print(QStringLiteral("memory: %1 (threshold: both slopes below %2 MB/h)")
+        const bool flat = heapSlope < options.heapLimitMbPerHour && rssSlope < options.rssLimitMbPerHour;
+        print(QStringLiteral("memory: %1 (thresholds: heap slope below %2 MB/h, rss slope below %3 MB/h)")
                   .arg(flat ? QStringLiteral("flat") : QStringLiteral("GROWING"),
-                      figure(options.growthLimitMbPerHour)));
+                      figure(options.heapLimitMbPerHour), figure(options.rssLimitMbPerHour)));
         if (!flat)
             failures << QStringLiteral("memory grows");
     }

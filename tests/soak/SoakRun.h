@@ -37,7 +37,11 @@ public:
         int sampleSeconds = 10;
         int warmupSeconds = -1; // -1: the first recording cycle
         QSize size { 1920, 1080 };
-        double growthLimitMbPerHour = 8;
+        // The heap in use is the leak detector. The resident set also follows the allocator as it
+        // settles on its high-water mark over the first recordings (measured at about 80 MB/h with a
+        // restart every two minutes, bounded over longer runs); its limit catches growth beyond that.
+        double heapLimitMbPerHour = 8;
+        double rssLimitMbPerHour = 128;
         QString film;
         QString folder; // movies stay here; empty: a temporary folder, each movie deleted once checked
         bool smoke = false; // a short run on a busy machine: no verdicts on drops or frame rates
@@ -121,7 +125,6 @@ private:
     int filmStillTicks = 0;
     int filmLastPosition = -1;
     int strokes = 0;
-    int effectStep = 0;
     double cpuAtStart = 0;
     QStringList setupFaults;
 };

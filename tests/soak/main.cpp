@@ -33,16 +33,20 @@ int main(int argc, char** argv)
         QStringLiteral("seconds"));
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Camera size."),
         QStringLiteral("WxH"), QStringLiteral("1920x1080"));
-    const QCommandLineOption limit(QStringLiteral("growth-limit"),
-        QStringLiteral("Largest memory growth after the warm-up that counts as flat."),
+    const QCommandLineOption heapLimit(QStringLiteral("heap-limit"),
+        QStringLiteral("Largest growth of the heap in use after the warm-up that counts as flat."),
         QStringLiteral("MB/h"), QStringLiteral("8"));
+    const QCommandLineOption rssLimit(QStringLiteral("rss-limit"),
+        QStringLiteral("Largest growth of the resident set after the warm-up that counts as flat."),
+        QStringLiteral("MB/h"), QStringLiteral("128"));
     const QCommandLineOption film(QStringLiteral("film"), QStringLiteral("The film to play."),
         QStringLiteral("file"), QStringLiteral(REVUZA_TEST_DATA "/film_h264_tone.mp4"));
     const QCommandLineOption folder(QStringLiteral("keep-movies"),
         QStringLiteral("Record into this folder and keep the movies."), QStringLiteral("folder"));
     const QCommandLineOption smoke(QStringLiteral("smoke"),
         QStringLiteral("A short run on a busy machine: no drop or frame-rate verdicts."));
-    parser.addOptions({ minutes, restart, sampleEvery, warmup, size, limit, film, folder, smoke });
+    parser.addOptions(
+        { minutes, restart, sampleEvery, warmup, size, heapLimit, rssLimit, film, folder, smoke });
     parser.process(application);
 
     SoakRun::Options options;
@@ -58,7 +62,8 @@ int main(int argc, char** argv)
     options.sampleSeconds = int(number(sampleEvery, 1));
     if (parser.isSet(warmup))
         options.warmupSeconds = int(number(warmup, 0));
-    options.growthLimitMbPerHour = number(limit, 0);
+    options.heapLimitMbPerHour = number(heapLimit, 0);
+    options.rssLimitMbPerHour = number(rssLimit, 0);
     const QStringList dimensions = parser.value(size).split(QLatin1Char('x'));
     options.size = QSize(dimensions.value(0).toInt(), dimensions.value(1).toInt());
     valid = valid && dimensions.size() == 2 && options.size.width() >= 64 && options.size.height() >= 64
