@@ -544,6 +544,9 @@ void MovieWriter::finishWriting()
     d->queueChanged.notify_one();
     d->worker.join();
     d->closeEncoders();
+    // Drops are silent at append time; the log is where a user learns a movie has gaps.
+    if (const int dropped = d->dropped; dropped > 0)
+        qDebug().noquote() << "MovieWriter:" << dropped << "video frames dropped";
     if (d->status != Status::Writing)
         return;
     // The fragmented movie is complete and playable now; its ordinary form follows in the background.

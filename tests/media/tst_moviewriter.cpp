@@ -257,6 +257,10 @@ private slots:
                     picture.data(), size.width(), size.height(), size.width() * 3, i * 1000000 / 30);
             QVERIFY(writer.droppedFrames() > 0);
             QCOMPARE(accepted + writer.droppedFrames(), burst);
+            // The only trace of the drops outside the program.
+            QTest::ignoreMessage(QtDebugMsg,
+                qPrintable(
+                    QStringLiteral("MovieWriter: %1 video frames dropped").arg(writer.droppedFrames())));
             writer.finishWriting();
             QCOMPARE(writer.status(), MovieWriter::Status::Completed);
         }
