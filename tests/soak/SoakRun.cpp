@@ -291,7 +291,7 @@ void SoakRun::stopRecording()
     live->stopRecord();
     recording = false;
     movie.dropped = droppedFrames.exchange(0);
-    movie.stopped = MovieInspection::of(movie.path);
+    movie.stopped = MovieProbe::of(movie.path);
     if (!movie.failure.isEmpty())
         movie.faults << movie.failure;
     movie.faults << judge(movie, movie.stopped);
@@ -315,7 +315,7 @@ void SoakRun::checkRewrites(bool all)
         if (movie.rewriteChecked || !stopped || (!all && MovieRewriter::instance().isPending(movie.path)))
             continue;
         movie.rewriteChecked = true;
-        movie.rewritten = MovieInspection::of(movie.path);
+        movie.rewritten = MovieProbe::of(movie.path);
         const QStringList faults = judge(movie, movie.rewritten);
         for (const QString& fault : faults)
             movie.faults.append(QStringLiteral("rewritten: ") + fault);
@@ -329,7 +329,7 @@ void SoakRun::checkRewrites(bool all)
     }
 }
 
-QStringList SoakRun::judge(const Movie& movie, const MovieInspection& seen) const
+QStringList SoakRun::judge(const Movie& movie, const MovieProbe& seen) const
 {
     QStringList faults;
     if (!seen.opened)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MemorySampler.h"
-#include "MovieInspection.h"
+#include "MovieProbe.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -75,8 +75,8 @@ private:
         int shown = 0; // frames the live canvas got while it recorded
         int dropped = 0;
         QString failure;
-        MovieInspection stopped;
-        MovieInspection rewritten;
+        MovieProbe stopped;
+        MovieProbe rewritten;
         bool rewriteChecked = false;
         QStringList faults;
     };
@@ -88,7 +88,7 @@ private:
     void startRecording();
     void stopRecording();
     void checkRewrites(bool all);
-    QStringList judge(const Movie& movie, const MovieInspection& seen) const;
+    QStringList judge(const Movie& movie, const MovieProbe& seen) const;
     void sample();
     void stroke();
     void changeEffects();

@@ -5,7 +5,7 @@
 
 // What a recorded movie holds, read back with libavformat: its container, tracks, length and
 // whether its last second still decodes.
-struct MovieInspection
+struct MovieProbe
 {
     bool opened = false;
     QString brand; // the file type's major brand; "qt" for a QuickTime movie
@@ -18,5 +18,5 @@ struct MovieInspection
     int videoFrames = 0;
     bool endDecodes = false;
 
-    static MovieInspection of(const QString& path);
+    static MovieProbe of(const QString& path);
 };

@@ -1,10 +1,10 @@
-#include "MovieInspection.h"
+#include "MovieProbe.h"
 
 #include "tests/MovieReader.h"
 
-MovieInspection MovieInspection::of(const QString& path)
+MovieProbe MovieProbe::of(const QString& path)
 {
-    MovieInspection result;
+    MovieProbe result;
     MovieReader movie(path);
     if (!movie.isOpen())
         return result;
