@@ -134,14 +134,14 @@ void tst_Commands::init()
 
     window = std::make_unique<MainWindow>();
     LiveSourceTestHook::takeOver(*window->liveSource(), clock);
-    window->showError = [this](const QString& text) { dialogs.errors << text; };
-    window->chooseFile = [this](const QString& folder, const QString& filter) {
+    window->dialogs.showError = [this](const QString& text) { dialogs.errors << text; };
+    window->dialogs.chooseFile = [this](const QString& folder, const QString& filter) {
         dialogs.folders << folder;
         dialogs.filters << filter;
         return dialogs.pick;
     };
-    window->hasPrinters = [this] { return dialogs.printers; };
-    window->runPrintDialog = [this](QPrinter* printer) {
+    window->dialogs.hasPrinters = [this] { return dialogs.printers; };
+    window->dialogs.runPrintDialog = [this](QPrinter* printer) {
         ++dialogs.printDialogs;
         if (dialogs.pdf.isEmpty())
             return false;
