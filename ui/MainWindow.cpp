@@ -515,78 +515,97 @@ void MainWindow::line()
 {
     selectTool(LineTool);
 }
+
 void MainWindow::lineHold()
 {
     holdTool(LineTool);
 }
+
 void MainWindow::rectangle()
 {
     selectTool(RectangleTool);
 }
+
 void MainWindow::rectangleHold()
 {
     holdTool(RectangleTool);
 }
+
 void MainWindow::freehand()
 {
     selectTool(FreehandTool);
 }
+
 void MainWindow::freehandHold()
 {
     holdTool(FreehandTool);
 }
+
 void MainWindow::circle()
 {
     selectTool(CircleTool);
 }
+
 void MainWindow::circleHold()
 {
     holdTool(CircleTool);
 }
+
 void MainWindow::arrow()
 {
     selectTool(ArrowTool);
 }
+
 void MainWindow::arrowHold()
 {
     holdTool(ArrowTool);
 }
+
 void MainWindow::triangle()
 {
     selectTool(TriangleTool);
 }
+
 void MainWindow::triangleHold()
 {
     holdTool(TriangleTool);
 }
+
 void MainWindow::erase()
 {
     selectTool(EraserTool);
 }
+
 void MainWindow::eraseHold()
 {
     holdTool(EraserTool);
 }
+
 void MainWindow::text()
 {
     selectTool(TextTool);
 }
+
 void MainWindow::textHold()
 {
     holdTool(TextTool);
 }
+
 void MainWindow::clip()
 {
     selectTool(ClipTool);
 }
+
 void MainWindow::hand()
 {
     selectTool(HandTool);
 }
+
 void MainWindow::fillBackground()
 {
     selectTool(FillBackgroundTool);
 }
+
 void MainWindow::fillBackgroundHold()
 {
     holdTool(FillBackgroundTool);
