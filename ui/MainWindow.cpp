@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "app/Config.h"
+#include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
 #include "sources/FilmSource.h"
 #include "sources/PhotographSource.h"
@@ -47,34 +48,6 @@ enum class ToolPopup {
     Text,
     Background,
 };
-
-QString maskIconName(ImageCanvas::MaskMode mode)
-{
-    switch (mode) {
-    case ImageCanvas::MASK_RECTANGLE:
-        return QStringLiteral("ICON_MASK_RECTANGLE");
-    case ImageCanvas::MASK_LEFT:
-        return QStringLiteral("ICON_MASK_LEFT");
-    case ImageCanvas::MASK_TOP:
-        return QStringLiteral("ICON_MASK_TOP");
-    default:
-        return QStringLiteral("ICON_MASK_CIRCLE");
-    }
-}
-
-QString effectIconName(ImageCanvas::EffectMode mode)
-{
-    switch (mode) {
-    case ImageCanvas::EFFECT_BW:
-        return QStringLiteral("ICON_EFFECT_BW");
-    case ImageCanvas::EFFECT_NEGATIVE:
-        return QStringLiteral("ICON_EFFECT_NEGATIVE");
-    case ImageCanvas::EFFECT_MOSAIC:
-        return QStringLiteral("ICON_EFFECT_MOSAIC");
-    default:
-        return QStringLiteral("ICON_EFFECT_COLOR");
-    }
-}
 
 } // namespace
 
@@ -467,8 +440,8 @@ void MainWindow::syncPanelToCanvas()
             toolButtons[i]->setChecked(true);
     }
     maskButton->setChecked(canvas->maskMode != ImageCanvas::MASK_NONE);
-    maskButton->setImage(maskIconName(canvas->maskMode));
-    effectButton->setImage(effectIconName(canvas->effectMode));
+    maskButton->setImage(EffectTable::maskIcon(canvas->maskMode, EffectTable::PanelButton));
+    effectButton->setImage(EffectTable::effectIcon(canvas->effectMode, EffectTable::PanelButton));
     freezeButton->setChecked(canvas->frozen);
 }
 

@@ -3,12 +3,12 @@
 #include "app/Config.h"
 #include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
+#include "canvas/TimestampedFile.h"
 #include "sources/LiveSource.h"
 #include "ui/ImageButton.h"
 #include "ui/WindowDialogs.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -42,12 +42,7 @@ void RecordingCommand::setButtonsChecked(bool checked)
 // Never the name of an existing movie: a second recording within the same second gets "_2".
 QString RecordingCommand::recordingPath(const QString& folder) const
 {
-    const QDir dir(folder);
-    const QString stamp = now().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
-    QString path = dir.filePath(stamp + QStringLiteral(".mov"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dir.filePath(QStringLiteral("%1_%2.mov").arg(stamp).arg(n));
-    return path;
+    return TimestampedFile::firstFreePath(folder, now(), QStringLiteral("mov"));
 }
 
 void RecordingCommand::toggle(ImageCanvas* canvas)
