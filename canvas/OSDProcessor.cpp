@@ -23,9 +23,9 @@ template<std::size_t N> const char* entry(const char* const (&table)[N], int ind
     return index >= 0 && static_cast<std::size_t>(index) < N ? table[index] : "";
 }
 
-QImage osdImage(const QString& name)
+SkinImage osdImage(const QString& name)
 {
-    return QImage(QStringLiteral(":/icons/OSD/%1.png").arg(name));
+    return SkinImage(QStringLiteral(":/icons/OSD/%1.png").arg(name));
 }
 
 } // namespace
@@ -171,7 +171,7 @@ void OSDProcessor::postPaint(QPainter* painter)
     painter->restore();
 }
 
-void OSDProcessor::paintImageText(QPainter* painter, int x, int y, QImage image, QString text)
+void OSDProcessor::paintImageText(QPainter* painter, int x, int y, SkinImage image, QString text)
 {
     painter->drawImage(x, y, image);
     painter->setPen(Qt::white);

@@ -1,6 +1,7 @@
 #include "tools/EffectToolWindow.h"
 
 #include "canvas/OSDProcessor.h"
+#include "canvas/SkinImage.h"
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 
@@ -15,7 +16,7 @@ const ImageCanvas::EffectMode EffectToolWindow::effectModes[4] = { ImageCanvas::
 const char* const EffectToolWindow::effectIconNames[4] = { "COLOR", "BW", "NEGATIVE", "MOSAIC" };
 
 EffectToolWindow::EffectToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
-    : ToolWindow(QImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton, mainWindow,
+    : ToolWindow(SkinImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton, mainWindow,
         tr("Color Effect"))
     , mainWindow(mainWindow)
 {

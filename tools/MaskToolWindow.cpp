@@ -1,6 +1,7 @@
 #include "tools/MaskToolWindow.h"
 
 #include "canvas/OSDProcessor.h"
+#include "canvas/SkinImage.h"
 #include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 
@@ -16,7 +17,7 @@ const char* const MaskToolWindow::maskIconNames[5] = { "", "CIRCLE", "RECTANGLE"
 
 MaskToolWindow::MaskToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
     : ToolWindow(
-        QImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton, mainWindow, tr("Effect"))
+        SkinImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton, mainWindow, tr("Effect"))
     , mainWindow(mainWindow)
 {
     QButtonGroup* group = new QButtonGroup(this);

@@ -97,7 +97,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     aboutIconName = QStringLiteral("AboutButton");
     aboutButtonX = 34;
-    aboutBackground = QImage(QStringLiteral(":/icons/Background/POP_BK_ABOUT_small.png"));
+    aboutBackground = SkinImage(QStringLiteral(":/icons/Background/POP_BK_ABOUT_small.png"));
     aboutButton = new ImageButton(aboutIconName, this, aboutButtonX, height() - 55);
     aboutButton->setObjectName(QStringLiteral("aboutButton"));
     connect(aboutButton, &ImageButton::clicked, this, &MainWindow::About);
@@ -202,7 +202,8 @@ MainWindow::MainWindow(QWidget* parent)
     filmCanvas = createCanvas(QStringLiteral("filmCanvas"));
     filmSource = new FilmSource(filmCanvas, this);
 
-    filmControlBar = new ImageWidget(QImage(QStringLiteral(":/icons/Background/FILM_CONTROL_BK.png")), this);
+    filmControlBar
+        = new ImageWidget(SkinImage(QStringLiteral(":/icons/Background/FILM_CONTROL_BK.png")), this);
     filmControlBar->setObjectName(QStringLiteral("filmControlBar"));
     filmOpenButton = createBarButton(
         QStringLiteral("ICON_FILM_OPEN"), filmControlBar, 20, &MainWindow::filmOpenFile, false);
@@ -222,14 +223,14 @@ MainWindow::MainWindow(QWidget* parent)
 
     filmVolumeSlider = new Slider(Qt::Vertical, this);
     filmVolumeSlider->setObjectName(QStringLiteral("filmVolumeSlider"));
-    filmVolumeSlider->setFixedSize(QImage(QStringLiteral(":/icons/Background/POP_VOL_BK.png")).size());
+    filmVolumeSlider->setFixedSize(SkinImage(QStringLiteral(":/icons/Background/POP_VOL_BK.png")).size());
     filmVolumeSlider->setRange(1, 100);
     filmVolumeSlider->setValue(100);
     connect(filmVolumeSlider, &Slider::valueChanged, filmSource, &FilmSource::setVolume);
     filmVolumeSlider->hide();
 
     filmPositionSlider
-        = new HorizontalSlider(QImage(QStringLiteral(":/icons/Background/FILM_SCROLL_BAR.png")), this);
+        = new HorizontalSlider(SkinImage(QStringLiteral(":/icons/Background/FILM_SCROLL_BAR.png")), this);
     filmPositionSlider->setObjectName(QStringLiteral("filmPositionSlider"));
     filmPositionSlider->setHandleWidth(22);
     filmPositionSlider->setRange(0, 100);
@@ -243,7 +244,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(photographSource, &PhotographSource::playDone, this, &MainWindow::photographPlayDone);
 
     photographControlBar
-        = new ImageWidget(QImage(QStringLiteral(":/icons/Background/PHOTO_CONTROL_BK.png")), this);
+        = new ImageWidget(SkinImage(QStringLiteral(":/icons/Background/PHOTO_CONTROL_BK.png")), this);
     photographControlBar->setObjectName(QStringLiteral("photographControlBar"));
     photographOpenButton = createBarButton(QStringLiteral("ICON_PHOTO_OPEN"), photographControlBar, 20,
         &MainWindow::photographOpenDirectory, false);
@@ -284,7 +285,7 @@ MainWindow::MainWindow(QWidget* parent)
     photographCounterLabel->hide();
 
     photographScrollSlider
-        = new HorizontalSlider(QImage(QStringLiteral(":/icons/Background/PHOTO_SCROLL_BAR.png")), this);
+        = new HorizontalSlider(SkinImage(QStringLiteral(":/icons/Background/PHOTO_SCROLL_BAR.png")), this);
     photographScrollSlider->setObjectName(QStringLiteral("photographScrollSlider"));
     photographScrollSlider->hide();
     thumbnailStrip = new ThumbnailWidget(photographSource, photographScrollSlider, photographCanvas);
