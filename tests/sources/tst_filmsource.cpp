@@ -1,7 +1,8 @@
 #include "sources/FilmSource.h"
-#include "sources/ICaptureCB.h"
 #include "sources/NoticePicture.h"
 #include "sources/linux/FilmSourcePrivate.h"
+#include "tests/support/FilmMarkSink.h"
+#include "tests/support/SteppedFilmSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,93 +13,11 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
-
-#include <mutex>
 
 namespace {
 const QString data = QStringLiteral(REVUZA_TEST_DATA "/");
-
-// The fixtures show frame n as eight bars of 20 pixels, bit 0 at the left, white for 1.
-int frameMark(const QImage& image)
-{
-    if (image.width() != 160 || image.height() != 120)
-        return -1;
-    int mark = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        if (qGray(image.pixel(bit * 20 + 10, 60)) > 128)
-            mark |= 1 << bit;
-    }
-    return mark;
-}
 } // namespace
-
-// Records what a film source hands its canvas.
-class RecordingSink : public ICaptureCB
-{
-public:
-    void imageCaptured(const QImage& image) override
-    {
-        const int mark = frameMark(image);
-        std::lock_guard<std::mutex> lock(mutex);
-        ++frameCount;
-        lastMark = mark;
-        lastImage = image.copy();
-        if (QThread::currentThread() == gui)
-            deliveredOnGuiThread = true;
-    }
-    void imageCaptured(void*, int, int, bool, bool) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        rawCalls = true;
-    }
-    void startAutoRefresh() override { redraw << QStringLiteral("start"); }
-    void stopAutoRefresh() override { redraw << QStringLiteral("stop"); }
-
-    int frames()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return frameCount;
-    }
-    int mark()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return lastMark;
-    }
-    QImage image()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return lastImage;
-    }
-    QStringList takeRedraw()
-    {
-        QStringList calls;
-        calls.swap(redraw);
-        return calls;
-    }
-
-    QThread* const gui = QThread::currentThread();
-    std::mutex mutex; // a lock the thread checker sees
-    int frameCount = 0;
-    int lastMark = -1;
-    QImage lastImage;
-    bool deliveredOnGuiThread = false;
-    bool rawCalls = false;
-    QStringList redraw; // GUI thread only
-};
-
-// A film source whose trick-play step clock the test sets.
-class SteppedFilmSource : public FilmSource
-{
-public:
-    using FilmSource::FilmSource;
-    qint64 elapsed = 0;
-
-protected:
-    qint64 stepElapsed() const override { return elapsed; }
-    void restartStep() override { elapsed = 0; }
-};
 
 class FilmSourceTest : public QObject
 {
@@ -132,10 +51,10 @@ private slots:
 
 private:
     // Opens a fixture and waits until it plays and its duration is known.
-    void openAndWait(FilmSource& source, RecordingSink& sink, const QString& path);
-    void waitForMark(RecordingSink& sink, int mark);
+    void openAndWait(FilmSource& source, FilmMarkSink& sink, const QString& path);
+    void waitForMark(FilmMarkSink& sink, int mark);
     // Stops and waits for the first frame, so that the first trick-play step finds no seek running.
-    void stopAndWait(FilmSource& source, RecordingSink& sink);
+    void stopAndWait(FilmSource& source, FilmMarkSink& sink);
 };
 
 void FilmSourceTest::initTestCase()
@@ -143,7 +62,7 @@ void FilmSourceTest::initTestCase()
     FilmSourcePrivate::setAudioOutputs("null");
 }
 
-void FilmSourceTest::openAndWait(FilmSource& source, RecordingSink& sink, const QString& path)
+void FilmSourceTest::openAndWait(FilmSource& source, FilmMarkSink& sink, const QString& path)
 {
     const int before = sink.frames();
     QVERIFY(source.setFile(path));
@@ -151,12 +70,12 @@ void FilmSourceTest::openAndWait(FilmSource& source, RecordingSink& sink, const 
     QTRY_VERIFY(source.duration() > 0);
 }
 
-void FilmSourceTest::waitForMark(RecordingSink& sink, int mark)
+void FilmSourceTest::waitForMark(FilmMarkSink& sink, int mark)
 {
     QTRY_COMPARE(sink.mark(), mark);
 }
 
-void FilmSourceTest::stopAndWait(FilmSource& source, RecordingSink& sink)
+void FilmSourceTest::stopAndWait(FilmSource& source, FilmMarkSink& sink)
 {
     const int before = sink.frames();
     source.stop();
@@ -167,7 +86,7 @@ void FilmSourceTest::stopAndWait(FilmSource& source, RecordingSink& sink)
 void FilmSourceTest::speedIndexStaysInTheTable()
 {
     QCOMPARE(FilmSource::speeds[7], 100);
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     QCOMPARE(source.speedIndex(), 1);
     for (int i = 0; i < 7; ++i)
@@ -195,7 +114,7 @@ void FilmSourceTest::playsEveryContainer_data()
 void FilmSourceTest::playsEveryContainer()
 {
     QFETCH(QString, file);
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     openAndWait(source, sink, data + file);
     QCOMPARE(source.duration(), 10.0);
@@ -226,7 +145,7 @@ void FilmSourceTest::seeksToWholeSeconds()
 {
     QFETCH(int, percent);
     QFETCH(int, frame);
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
     source.pause();
@@ -253,7 +172,7 @@ void FilmSourceTest::trickPlayStepsFromTheStepClock()
     QFETCH(int, forwards);
     QFETCH(QList<int>, elapsed);
     QFETCH(QList<int>, frames);
-    RecordingSink sink;
+    FilmMarkSink sink;
     SteppedFilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_h264_tone.mp4"));
     stopAndWait(source, sink);
@@ -285,7 +204,7 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame_data()
 void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
 {
     QFETCH(bool, reverse);
-    RecordingSink sink;
+    FilmMarkSink sink;
     SteppedFilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
     stopAndWait(source, sink);
@@ -335,7 +254,7 @@ void FilmSourceTest::leavingTrickPlayShowsTheExactPosition_data()
 void FilmSourceTest::leavingTrickPlayShowsTheExactPosition()
 {
     QFETCH(bool, pause);
-    RecordingSink sink;
+    FilmMarkSink sink;
     SteppedFilmSource source(&sink);
     // Key frames every 1.6 s: at 32 times real time a step lands on the one before its position.
     openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
@@ -372,7 +291,7 @@ void FilmSourceTest::trickPlayMovesWhileSeeksOutlastAStep()
                      QStringLiteral("-g"), QStringLiteral("250"), QStringLiteral("-sc_threshold"),
                      QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path }),
         0);
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     QVERIFY(source.setFile(path));
     QTRY_VERIFY(source.duration() > 0);
@@ -395,7 +314,7 @@ void FilmSourceTest::trickPlayMovesWhileSeeksOutlastAStep()
 
 void FilmSourceTest::playAtTheEndStartsAgain()
 {
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
     source.setPosition(90);
@@ -409,7 +328,7 @@ void FilmSourceTest::playAtTheEndStartsAgain()
 
 void FilmSourceTest::volumeOnlyWhileLoaded()
 {
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     const int initial = source.volume();
     source.setVolume(30);
@@ -424,7 +343,7 @@ void FilmSourceTest::volumeOnlyWhileLoaded()
 
 void FilmSourceTest::stopRewindsThePosition()
 {
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     QCOMPARE(source.currentPosition(), 0);
     openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
@@ -438,7 +357,7 @@ void FilmSourceTest::stopRewindsThePosition()
 
 void FilmSourceTest::redrawFollowsTheStateTable()
 {
-    RecordingSink sink;
+    FilmMarkSink sink;
     SteppedFilmSource source(&sink);
     const auto state = [&source] {
         return QList<bool> { source.isLoaded(), source.isPlaying(), source.isStopped() };
@@ -551,7 +470,7 @@ void FilmSourceTest::badFilesAreSaid()
         path = dir.path();
     }
 
-    RecordingSink sink;
+    FilmMarkSink sink;
     SteppedFilmSource source(&sink);
     QSignalSpy ticks(&source, &FilmSource::tick);
     openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
@@ -638,7 +557,7 @@ void FilmSourceTest::fileRemovedWhilePlaying()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("film.mp4"));
     QVERIFY(QFile::copy(data + QStringLiteral("film_h264_tone.mp4"), path));
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     openAndWait(source, sink, path);
     QVERIFY(QFile::remove(path));
@@ -672,7 +591,7 @@ void FilmSourceTest::awkwardNamesOpenAsFiles()
     QVERIFY(QFile::copy(data + QStringLiteral("film_h264_tone.mp4"), onDisk));
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     const bool opened = source.setFile(relative ? name : dir.filePath(name));
     QDir::setCurrent(previous);
@@ -686,7 +605,7 @@ void FilmSourceTest::playsWithoutASoundDevice()
 {
     // The program's own chain of outputs, in a test home with no sound server.
     FilmSourcePrivate::setAudioOutputs("pulse,alsa,null");
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     FilmSourcePrivate::setAudioOutputs("null");
     openAndWait(source, sink, data + QStringLiteral("film_h264_tone.mp4"));
