@@ -62,12 +62,13 @@ template<typename Function> void withLayout(const QImage& image, Function functi
         function(Rgb888Layout());
 }
 
-// Quarter turns clockwise. A quarter turn reads a strip of eight source rows front to back,
-// so every read streams and each target row gets eight neighbouring pixels at a time.
+// Quarter turns clockwise. A quarter turn is a transpose done in square blocks small enough
+// that the block's source and target rows stay in the first-level cache and its pages in the
+// TLB; turning whole strips at once touched a new page for every target row.
 template<typename Layout> void rotateInto(const QImage& source, QImage& target, int quarterTurns)
 {
     constexpr int bpp = Layout::bpp;
-    constexpr int strip = 8;
+    constexpr int block = 32;
     const int sw = source.width();
     const int sh = source.height();
     if (quarterTurns == 2) {
@@ -81,18 +82,22 @@ template<typename Layout> void rotateInto(const QImage& source, QImage& target, 
     }
     uchar* bits = target.bits();
     const qsizetype tbpl = target.bytesPerLine();
-    for (int top = 0; top < sh; top += strip) {
-        const int rows = std::min(strip, sh - top);
-        const uchar* s[strip];
-        // Target pixels run along the strip, from its bottom row for a quarter turn.
+    for (int top = 0; top < sh; top += block) {
+        const int rows = std::min(block, sh - top);
+        const uchar* s[block];
+        // Target pixels run along the block, from its bottom row for a quarter turn.
         for (int k = 0; k < rows; ++k)
             s[k] = source.constScanLine(quarterTurns == 1 ? top + rows - 1 - k : top + k);
         const int column = quarterTurns == 1 ? sh - top - rows : top;
-        for (int x = 0; x < sw; ++x) {
-            // Source column x is target row x for a quarter turn, target row sw - 1 - x for three.
-            uchar* d = bits + (quarterTurns == 1 ? x : sw - 1 - x) * tbpl + column * bpp;
-            for (int k = 0; k < rows; ++k, d += bpp)
-                std::memcpy(d, s[k] + x * bpp, bpp);
+        for (int left = 0; left < sw; left += block) {
+            const int right = std::min(sw, left + block);
+            for (int x = left; x < right; ++x) {
+                // Source column x is target row x for a quarter turn, target row sw - 1 - x for three.
+                uchar* d = bits + (quarterTurns == 1 ? x : sw - 1 - x) * tbpl + column * bpp;
+                const int offset = x * bpp;
+                for (int k = 0; k < rows; ++k, d += bpp)
+                    std::memcpy(d, s[k] + offset, bpp);
+            }
         }
     }
 }
@@ -155,18 +160,25 @@ template<typename Layout> void blackAndWhite(QImage& picture)
     });
 }
 
+// Eight bytes at a time: the loop does not vectorise at the build's optimisation level.
 template<typename Layout> void negative(QImage& picture)
 {
     constexpr int bpp = Layout::bpp;
+    // Every byte of a 24-bit row, or all but each pixel's alpha (the top byte of the
+    // little-endian word).
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN || bpp == 3);
+    constexpr quint64 flip = bpp == 3 ? ~quint64(0) : quint64(0x00ffffff00ffffffULL);
     forEachRow(picture, [](uchar* row, int width) {
-        if (bpp == 3) {
-            for (int i = 0; i < width * 3; ++i)
-                row[i] = uchar(~row[i]);
-            return;
+        const size_t bytes = size_t(width) * bpp;
+        size_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            quint64 word;
+            std::memcpy(&word, row + i, 8);
+            word ^= flip;
+            std::memcpy(row + i, &word, 8);
         }
-        quint32* p = reinterpret_cast<quint32*>(row);
-        for (int x = 0; x < width; ++x)
-            p[x] ^= 0x00ffffffu;
+        for (; i < bytes; ++i)
+            row[i] ^= uchar(flip >> (8 * (i % 8)));
     });
 }
 

@@ -45,7 +45,39 @@ private slots:
     void inputLeftAlone();
     void compositeMatchesQt_data();
     void compositeMatchesQt();
+    void rotationMatchesQt_data();
+    void rotationMatchesQt();
+    void negativeMatchesQt_data();
+    void negativeMatchesQt();
 };
+
+namespace {
+
+QImage noise(const QSize& size, QImage::Format format, quint32 seed)
+{
+    QImage image(size, format);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    return image;
+}
+
+void addSizesAndFormats()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("format");
+    // Around the rotation's block side and the eight-byte steps of the effects.
+    for (const QSize size : { QSize(1, 1), QSize(1, 40), QSize(40, 1), QSize(7, 3), QSize(31, 33),
+             QSize(32, 32), QSize(65, 97), QSize(203, 117) }) {
+        for (const QImage::Format format : { QImage::Format_RGB888, QImage::Format_ARGB32 })
+            QTest::addRow("%dx%d %s", size.width(), size.height(),
+                format == QImage::Format_RGB888 ? "24-bit" : "32-bit")
+                << size << int(format);
+    }
+}
+
+} // namespace
 
 void FrameProcessingTest::inputLeftAlone_data()
 {
@@ -133,6 +165,38 @@ void FrameProcessingTest::compositeMatchesQt()
         painter.drawImage(QPoint(0, 0), over, QRect(offset, picture.size()));
     }
     composite(picture, over, offset);
+    QCOMPARE(picture, expected);
+}
+
+void FrameProcessingTest::rotationMatchesQt_data()
+{
+    addSizesAndFormats();
+}
+
+void FrameProcessingTest::rotationMatchesQt()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    const QImage picture = noise(size, QImage::Format(format), quint32(size.width() * 100 + size.height()));
+    for (int turns = 1; turns < 4; ++turns) {
+        const QImage expected = picture.transformed(QTransform().rotate(90 * turns), Qt::FastTransformation);
+        QVERIFY2(rotated(picture, turns) == expected, qPrintable(QStringLiteral("%1 turns").arg(turns)));
+    }
+}
+
+void FrameProcessingTest::negativeMatchesQt_data()
+{
+    addSizesAndFormats();
+}
+
+void FrameProcessingTest::negativeMatchesQt()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    QImage picture = noise(size, QImage::Format(format), 3);
+    QImage expected = picture.copy();
+    expected.invertPixels(QImage::InvertRgb);
+    applyEffect(picture, EFFECT_NEGATIVE);
     QCOMPARE(picture, expected);
 }
 
