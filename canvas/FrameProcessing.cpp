@@ -1,5 +1,6 @@
 #include "canvas/FrameProcessing.h"
 
+#include "canvas/LayerTiles.h"
 #include "canvas/PixelKernels.h"
 
 #include <algorithm>
@@ -111,41 +112,70 @@ template<typename Layout> inline uint byteMul(uint x, uint a)
     return (t + (t >> 8) + 0x80) >> 8;
 }
 
-// Source-over of a premultiplied layer onto an opaque picture, in place.
-template<typename Layout> void compositeLayer(QImage& picture, const QImage& layer, const QPoint& offset)
+// Source-over of pixels [from, to) of a premultiplied layer row onto an opaque picture row.
+template<typename Layout> void blendSpan(const quint32* s, uchar* d, int from, int to)
 {
     constexpr int bpp = Layout::bpp;
+    int x = from;
+    while (x < to) {
+        // Most of a layer is untouched: step over transparent pixels two at a time.
+        if (x + 1 < to && (s[x] | s[x + 1]) == 0) {
+            x += 2;
+            continue;
+        }
+        const quint32 p = s[x];
+        if (p != 0) {
+            uchar* q = d + x * bpp;
+            const uint alpha = p >> 24;
+            const uint red = (p >> 16) & 0xff;
+            const uint green = (p >> 8) & 0xff;
+            const uint blue = p & 0xff;
+            if (alpha == 255) {
+                q[Layout::r] = uchar(red);
+                q[Layout::g] = uchar(green);
+                q[Layout::b] = uchar(blue);
+            } else {
+                const uint inverse = 255 - alpha;
+                q[Layout::r] = uchar(red + byteMul<Layout>(q[Layout::r], inverse));
+                q[Layout::g] = uchar(green + byteMul<Layout>(q[Layout::g], inverse));
+                q[Layout::b] = uchar(blue + byteMul<Layout>(q[Layout::b], inverse));
+            }
+        }
+        ++x;
+    }
+}
+
+// Source-over of a premultiplied layer onto an opaque picture, in place; with a tile map, only
+// over the runs of painted tiles.
+template<typename Layout>
+void compositeLayer(QImage& picture, const QImage& layer, const QPoint& offset, const LayerTiles* tiles)
+{
     const int width = std::min(picture.width(), layer.width() - offset.x());
     const int height = std::min(picture.height(), layer.height() - offset.y());
+    if (width <= 0)
+        return;
+    constexpr int side = LayerTiles::side;
     for (int y = 0; y < height; ++y) {
-        const quint32* s = reinterpret_cast<const quint32*>(layer.constScanLine(offset.y() + y)) + offset.x();
-        uchar* d = picture.scanLine(y);
-        int x = 0;
-        while (x < width) {
-            // Most of a layer is untouched: step over transparent pixels two at a time.
-            if (x + 1 < width && (s[x] | s[x + 1]) == 0) {
-                x += 2;
+        const int ly = offset.y() + y;
+        // Shifted so that index x is the layer pixel over picture pixel x.
+        const quint32* s = reinterpret_cast<const quint32*>(layer.constScanLine(ly)) + offset.x();
+        if (!tiles) {
+            blendSpan<Layout>(s, picture.scanLine(y), 0, width);
+            continue;
+        }
+        uchar* d = nullptr;
+        const int last = (offset.x() + width - 1) / side;
+        for (int tx = offset.x() / side; tx <= last; ++tx) {
+            if (!tiles->painted(tx, ly / side))
                 continue;
-            }
-            const quint32 p = s[x];
-            if (p != 0) {
-                uchar* q = d + x * bpp;
-                const uint alpha = p >> 24;
-                const uint red = (p >> 16) & 0xff;
-                const uint green = (p >> 8) & 0xff;
-                const uint blue = p & 0xff;
-                if (alpha == 255) {
-                    q[Layout::r] = uchar(red);
-                    q[Layout::g] = uchar(green);
-                    q[Layout::b] = uchar(blue);
-                } else {
-                    const uint inverse = 255 - alpha;
-                    q[Layout::r] = uchar(red + byteMul<Layout>(q[Layout::r], inverse));
-                    q[Layout::g] = uchar(green + byteMul<Layout>(q[Layout::g], inverse));
-                    q[Layout::b] = uchar(blue + byteMul<Layout>(q[Layout::b], inverse));
-                }
-            }
-            ++x;
+            const int from = std::max(tx * side, offset.x()) - offset.x();
+            while (tx < last && tiles->painted(tx + 1, ly / side))
+                ++tx;
+            const int to = std::min((tx + 1) * side, offset.x() + width) - offset.x();
+            // The picture is detached from what it shares only once paint lands on it.
+            if (!d)
+                d = picture.scanLine(y);
+            blendSpan<Layout>(s, d, from, to);
         }
     }
 }
@@ -460,8 +490,11 @@ QImage process(QImage picture, const FrameState& state)
         picture = picture.copy(unturned(region, state.rotation, size));
     if (state.rotation != 0)
         picture = rotated(picture, state.rotation);
-    if (state.layer)
-        composite(picture, *state.layer, region.topLeft());
+    if (state.layer) {
+        if (state.tiles)
+            state.tiles->update(*state.layer);
+        composite(picture, *state.layer, region.topLeft(), state.tiles);
+    }
     applyEffect(picture, state.effect);
     crop.translate(-region.topLeft());
     if (crop == picture.rect() && crop.size() == size) {
@@ -493,13 +526,13 @@ QImage rotated(const QImage& source, int quarterTurns)
     return target;
 }
 
-void composite(QImage& picture, const QImage& layer, const QPoint& offset)
+void composite(QImage& picture, const QImage& layer, const QPoint& offset, const LayerTiles* tiles)
 {
     const QImage premultiplied = layer.format() == QImage::Format_ARGB32_Premultiplied
         ? layer
         : layer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    withLayout(
-        picture, [&](auto layout) { compositeLayer<decltype(layout)>(picture, premultiplied, offset); });
+    withLayout(picture,
+        [&](auto layout) { compositeLayer<decltype(layout)>(picture, premultiplied, offset, tiles); });
 }
 
 void applyEffect(QImage& picture, EffectMode effect)
