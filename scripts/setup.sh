@@ -9,7 +9,7 @@ shift || true
 packages=(
   build-essential cmake pkg-config git
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n
-  libuvc-dev libusb-1.0-0-dev libturbojpeg0-dev
+  libuvc-dev libusb-1.0-0-dev libturbojpeg0-dev libyuv-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libasound2-dev libasound2-plugins alsa-utils
   libmpv-dev

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <future>
 
 // Lets a test drive the existence checks and the settle clock, and choose when sound arrives.
 class LiveSourceTestHook
@@ -20,4 +21,11 @@ public:
     }
     static void check(LiveSource& source) { QMetaObject::invokeMethod(&source, "checkExistance"); }
     static void holdAudio(LiveSource& source, bool held) { source.d->audioHeld = held; }
+    // Returns once the control worker has run every job due now.
+    static void waitForControls(LiveSource& source)
+    {
+        std::promise<void> done;
+        source.d->controlWorker().post([&done] { done.set_value(); });
+        done.get_future().wait();
+    }
 };
