@@ -9,12 +9,13 @@ shift || true
 packages=(
   build-essential cmake pkg-config git
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n
-  libuvc-dev libusb-1.0-0-dev libturbojpeg0-dev libyuv-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
+  libuvc-dev libusb-1.0-0-dev libturbojpeg0-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg libyuv-dev
   libasound2-dev libasound2-plugins alsa-utils
   libmpv-dev
   libbenchmark-dev
-  fonts-liberation fonts-droid-fallback xvfb xauth x11-utils xdotool libx11-dev poppler-utils xclip
+  fonts-liberation fonts-droid-fallback xvfb xauth x11-utils x11-xserver-utils xdotool libx11-dev poppler-utils xclip
+  weston qtwayland5
   cups cups-bsd printer-driver-cups-pdf
   clang libclang-rt-14-dev
   desktop-file-utils appstream

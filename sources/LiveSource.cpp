@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int existencePeriodMs = 500;
-constexpr qint64 settleMs = 2001;
 constexpr int closerWaitMs = 3000;
 // The display asks at every paint; the camera is asked at most this often.
 constexpr qint64 readingPeriodMs = 100;

@@ -44,6 +44,7 @@ private:
     QTemporaryDir printerRoot { QStringLiteral("/tmp/revuza-cups-XXXXXX") };
     QString printerProblem;
     QProcess cupsd;
+    QString printerName;
     QString cupsPdfConfig;
     QProcess program;
     ProgramWindow window;
@@ -52,8 +53,6 @@ private:
 };
 
 namespace {
-
-constexpr char printerName[] = "revuza-e2e-pdf";
 
 bool isDark(QColor colour)
 {
@@ -407,7 +406,10 @@ bool tst_UserSession::startPrinter()
                        "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
                        "SystemGroup root\n")
             .arg(r));
-    cupsPdfConfig = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(QLatin1String(printerName));
+    // The queue's settings file lies in the shared /etc/cups: a name of its own keeps runs that
+    // overlap from writing into each other's folders.
+    printerName = QStringLiteral("revuza-e2e-pdf-%1").arg(QCoreApplication::applicationPid());
+    cupsPdfConfig = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(printerName);
     write(cupsPdfConfig,
         QStringLiteral("Out %1/pdf\nAnonDirName %1/pdf\nSpool %1/pdf-spool\nLog %1/log\nLabel 0\n"
                        "TitlePref 0\n")

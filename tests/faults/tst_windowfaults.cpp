@@ -1,6 +1,6 @@
 #include "FakeCamera.h"
 #include "FaultHelpers.h"
-#include "tests/sources/LiveSourceTestHook.h"
+#include "tests/support/LiveSourceTestHook.h"
 
 #include "app/Config.h"
 #include "canvas/ImageCanvas.h"
@@ -57,7 +57,7 @@ void tst_WindowFaults::init()
     errors.clear();
     window = std::make_unique<MainWindow>();
     LiveSourceTestHook::takeOver(*window->liveSource(), clock);
-    window->showError = [this](const QString& text) { errors << text; };
+    window->dialogs.showError = [this](const QString& text) { errors << text; };
     window->show();
 }
 
@@ -79,9 +79,7 @@ bool tst_WindowFaults::recordingShown() const
 void tst_WindowFaults::openCamera()
 {
     FakeCamera::plug();
-    check();
-    clock += 2001;
-    check();
+    LiveSourceTestHook::settle(*window->liveSource(), clock);
     QTRY_VERIFY(window->liveSource()->running() && !window->currentCanvas()->currentImage().isNull());
 }
 

@@ -1,6 +1,6 @@
 #include "FakeCamera.h"
-#include "LiveSourceTestHook.h"
-#include "TestSink.h"
+#include "tests/support/LastFrameSink.h"
+#include "tests/support/LiveSourceTestHook.h"
 
 #include "sources/LiveSource.h"
 
@@ -117,7 +117,7 @@ private:
     void check() { LiveSourceTestHook::check(*source); }
     void waitForControls() { LiveSourceTestHook::waitForControls(*source); }
 
-    TestSink sink;
+    LastFrameSink sink;
     std::atomic<qint64> clock { 0 };
     std::unique_ptr<LiveSource> source;
 };

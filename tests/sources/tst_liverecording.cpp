@@ -1,6 +1,6 @@
 #include "FakeCamera.h"
-#include "LiveSourceTestHook.h"
-#include "TestSink.h"
+#include "tests/support/LastFrameSink.h"
+#include "tests/support/LiveSourceTestHook.h"
 
 #include "media/MovieRewriter.h"
 #include "sources/LiveSource.h"
@@ -125,7 +125,7 @@ private:
     QString moviePath(const QString& name) const { return folder.filePath(name + ".mov"); }
 
     QTemporaryDir folder;
-    TestSink sink;
+    LastFrameSink sink;
     std::atomic<qint64> clock { 0 };
     std::unique_ptr<LiveSource> source;
 };
@@ -150,9 +150,7 @@ void tst_LiveRecording::cleanup()
 void tst_LiveRecording::openCamera()
 {
     FakeCamera::plug();
-    check();
-    clock += 2001;
-    check();
+    LiveSourceTestHook::settle(*source, clock);
     QVERIFY(source->running());
     QTRY_VERIFY(sink.frames() > 0);
 }
@@ -297,9 +295,7 @@ void tst_LiveRecording::recordingEndsWithoutStopRecord()
 
     if (unplug) {
         FakeCamera::plug();
-        check();
-        clock += 2001;
-        check();
+        LiveSourceTestHook::settle(*source, clock);
         QVERIFY(source->running());
         QVERIFY(!source->isRecording());
         QCOMPARE(FakeCamera::negotiations().last(), QSize(640, 360));

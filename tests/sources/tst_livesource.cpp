@@ -1,6 +1,6 @@
 #include "FakeCamera.h"
-#include "LiveSourceTestHook.h"
-#include "TestSink.h"
+#include "tests/support/LastFrameSink.h"
+#include "tests/support/LiveSourceTestHook.h"
 
 #include "sources/LiveSource.h"
 
@@ -79,7 +79,7 @@ private:
     void check() { LiveSourceTestHook::check(*source); }
     void waitForControls() { LiveSourceTestHook::waitForControls(*source); }
 
-    TestSink sink;
+    LastFrameSink sink;
     std::atomic<qint64> clock { 0 };
     std::unique_ptr<LiveSource> source;
 };
@@ -117,9 +117,7 @@ LiveSource* tst_LiveSource::makeSource(QSize resolution, QSize recording)
 void tst_LiveSource::openCamera()
 {
     FakeCamera::plug();
-    check();
-    clock += 2001;
-    check();
+    LiveSourceTestHook::settle(*source, clock);
     QVERIFY(source->running());
 }
 
@@ -170,9 +168,7 @@ void tst_LiveSource::openFailureIsRetried()
     makeSource();
     FakeCamera::setOpenFails(true);
     FakeCamera::plug();
-    check();
-    clock += 2001;
-    check();
+    LiveSourceTestHook::settle(*source, clock);
     clock += 500;
     check();
     QVERIFY(!source->running());
@@ -403,7 +399,7 @@ void tst_LiveSource::unplugAndReplug()
     FakeCamera::plug();
     check();
     QVERIFY(!source->running());
-    clock += 2001;
+    clock += LiveSource::settleMs;
     check();
     QVERIFY(source->running());
     QCOMPARE(FakeCamera::openCount(), 2);
