@@ -3,7 +3,6 @@
 #include "sources/ICaptureCB.h"
 #include "sources/linux/FilmSourcePrivate.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cmath>
@@ -18,17 +17,15 @@ FilmSource::FilmSource(ICaptureCB* sink, QObject* parent)
     : QObject(parent)
     , sink(sink)
     , tickTimer(new QTimer(this))
-    , stepClock(new QElapsedTimer)
     , d(std::make_unique<FilmSourcePrivate>(sink, this))
 {
     tickTimer->setInterval(int(stepMs));
     connect(tickTimer, &QTimer::timeout, this, &FilmSource::tickEvent);
-    stepClock->start();
+    stepClock.start();
 }
 
 FilmSource::~FilmSource()
 {
-    delete stepClock;
     unload();
     d.reset();
 }
@@ -69,7 +66,7 @@ void FilmSource::play()
     d->play();
     d->startDisplayLink();
     tickTimer->start();
-    restartStep();
+    stepClock.start();
     sink->stopAutoRefresh();
 }
 
@@ -118,7 +115,7 @@ void FilmSource::speedChanged()
         stopped = true;
         lastTime = d->currentTime();
         d->pause();
-        restartStep();
+        stepClock.start();
     } else if (playing) {
         d->startDisplayLink();
         stopped = false;
@@ -170,10 +167,10 @@ void FilmSource::tickEvent()
 {
     if (stopped) {
         double t = lastTime;
-        const qint64 elapsed = stepElapsed();
+        const qint64 elapsed = stepClock.elapsed();
         if (speed != normalSpeed && playing && elapsed >= stepMs) {
             t += elapsed / 1000.0 * speeds[speed];
-            restartStep();
+            stepClock.start();
             lastTime = std::round(t * 1000.0) / 1000.0;
             d->seek(lastTime);
         }
@@ -186,16 +183,6 @@ void FilmSource::tickEvent()
         }
     }
     emit tick();
-}
-
-qint64 FilmSource::stepElapsed() const
-{
-    return stepClock->elapsed();
-}
-
-void FilmSource::restartStep()
-{
-    stepClock->restart();
 }
 
 void FilmSource::durationKnown(double seconds)

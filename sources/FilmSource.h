@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/Stopwatch.h"
+
 #include <QObject>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 
 class FilmSourcePrivate;
 class ICaptureCB;
-class QElapsedTimer;
 class QTimer;
 class QString;
 
@@ -54,11 +55,6 @@ public slots:
     void setVolume(int volume);
     void tickEvent();
 
-protected:
-    // The trick-play step clock, virtual so that a test can drive it.
-    virtual qint64 stepElapsed() const;
-    virtual void restartStep();
-
 private:
     friend class FilmSourcePrivate;
 
@@ -74,7 +70,7 @@ private:
     double length = 0;
     int speed = 1;
     QTimer* tickTimer;
-    QElapsedTimer* stepClock;
+    Stopwatch stepClock; // since the last trick-play step
     double lastTime = 0; // seconds; the position while stopped or in trick play
     std::unique_ptr<FilmSourcePrivate> d;
 };

@@ -63,7 +63,7 @@ private:
     std::unique_ptr<LiveSourcePrivate> d;
     QTimer m_existenceTimer;
     bool m_running = false;
-    qint64 m_seenSince = -1; // milliseconds on the private clock; -1 when not seen
+    qint64 m_seenSince = -1; // monotonic milliseconds; -1 when not seen
     QString m_recordPath;
     QSize m_resolution;
     QSize m_recordingResolution;

@@ -19,7 +19,6 @@
 #include "ui/RecordingCommand.h"
 
 #include <QButtonGroup>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QFont>
 #include <QMutexLocker>
@@ -103,7 +102,6 @@ MainWindow::MainWindow(QWidget* parent)
     lineColorText = tr("Line Color");
     fillColorText = tr("Fill Color");
     dialogs = WindowDialogs::modal(this);
-    recordNow = [] { return QDateTime::currentDateTime(); };
 
     setMinimumSize(800, 768);
     resize(800, 768);
@@ -275,8 +273,7 @@ void MainWindow::createModes()
     drawingBoardCanvas->setDrawingBoardMode(true);
     drawingBoardCanvas->fillCanvas(Qt::white);
 
-    recording = new RecordingCommand(
-        m_liveSource, liveCanvas, dialogs, [this] { return recordNow(); }, this);
+    recording = new RecordingCommand(m_liveSource, liveCanvas, dialogs, this);
     recording->setButtons(recordButton, liveRecordButton, freezeButton);
 
     modes[0].canvas = liveCanvas;

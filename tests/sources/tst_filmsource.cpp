@@ -1,7 +1,7 @@
 #include "sources/FilmSource.h"
 #include "sources/linux/FilmSourcePrivate.h"
 #include "tests/support/FilmMarkSink.h"
-#include "tests/support/SteppedFilmSource.h"
+#include "tests/support/TestClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +43,8 @@ private:
     // Opens a fixture and waits until it plays and its duration is known.
     void openAndWait(FilmSource& source, FilmMarkSink& sink, const QString& path);
     void waitForMark(FilmMarkSink& sink, int mark);
+
+    TestClock clock; // trick play steps only when the test moves it
 };
 
 void FilmSourceTest::initTestCase()
@@ -139,21 +141,21 @@ void FilmSourceTest::seeksToWholeSeconds()
 void FilmSourceTest::trickPlayStepsFromTheStepClock_data()
 {
     QTest::addColumn<int>("forwards");
-    QTest::addColumn<QList<int>>("elapsed");
+    QTest::addColumn<QList<int>>("advances"); // milliseconds the clock moves before each tick
     QTest::addColumn<QList<int>>("frames");
     QTest::newRow("speed 8, 100 ms: 0.8 s") << 3 << QList<int> { 100 } << QList<int> { 8 };
     QTest::newRow("speed 2, two steps") << 1 << QList<int> { 100, 100 } << QList<int> { 2, 4 };
     QTest::newRow("speed 4, a late tick") << 2 << QList<int> { 250 } << QList<int> { 10 };
-    QTest::newRow("early tick does not step") << 3 << QList<int> { 99, 100 } << QList<int> { 0, 8 };
+    QTest::newRow("early tick does not step") << 3 << QList<int> { 99, 1 } << QList<int> { 0, 8 };
 }
 
 void FilmSourceTest::trickPlayStepsFromTheStepClock()
 {
     QFETCH(int, forwards);
-    QFETCH(QList<int>, elapsed);
+    QFETCH(QList<int>, advances);
     QFETCH(QList<int>, frames);
     FilmMarkSink sink;
-    SteppedFilmSource source(&sink);
+    FilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_h264_tone.mp4"));
     source.stop();
     waitForMark(sink, 0);
@@ -161,8 +163,8 @@ void FilmSourceTest::trickPlayStepsFromTheStepClock()
         source.forward();
     QVERIFY(source.isStopped() && source.isPlaying());
     sink.takeRedraw();
-    for (int i = 0; i < elapsed.size(); ++i) {
-        source.elapsed = elapsed[i];
+    for (int i = 0; i < advances.size(); ++i) {
+        clock.advance(advances[i]);
         const int before = sink.frames();
         source.tickEvent();
         if (frames[i] > 0)
@@ -186,7 +188,7 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
 {
     QFETCH(bool, reverse);
     FilmMarkSink sink;
-    SteppedFilmSource source(&sink);
+    FilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
     source.stop();
     waitForMark(sink, 0);
@@ -195,7 +197,7 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
     } else {
         for (int i = 0; i < 5; ++i)
             source.forward();
-        source.elapsed = 100; // 3.2 s at speed 32
+        clock.advance(100); // 3.2 s at speed 32
         source.tickEvent();
         waitForMark(sink, 32);
         for (int i = 0; i < 2; ++i)
@@ -204,7 +206,7 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
     }
     sink.takeRedraw();
     const int index = source.speedIndex();
-    source.elapsed = 100;
+    clock.advance(100);
     const int before = sink.frames();
     source.tickEvent();
     QVERIFY(!source.isPlaying());
@@ -215,7 +217,7 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
     waitForMark(sink, 0);
     QCOMPARE(source.currentPosition(), 0);
     // Further ticks rest where they are.
-    source.elapsed = 100;
+    clock.advance(100);
     source.tickEvent();
     QCOMPARE(source.currentPosition(), 0);
 
@@ -258,7 +260,7 @@ void FilmSourceTest::stopRewindsThePosition()
 void FilmSourceTest::redrawFollowsTheStateTable()
 {
     FilmMarkSink sink;
-    SteppedFilmSource source(&sink);
+    FilmSource source(&sink);
     const auto state = [&source] {
         return QList<bool> { source.isLoaded(), source.isPlaying(), source.isStopped() };
     };
@@ -347,7 +349,7 @@ void FilmSourceTest::badFilesLeaveThePictureAndTheSource()
     }
 
     FilmMarkSink sink;
-    SteppedFilmSource source(&sink);
+    FilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
     source.pause();
     source.setPosition(50);
@@ -370,11 +372,11 @@ void FilmSourceTest::badFilesLeaveThePictureAndTheSource()
     source.play();
     source.stop();
     source.forward();
-    source.elapsed = 100;
+    clock.advance(100);
     source.tickEvent();
     source.backward();
     source.backward();
-    source.elapsed = 100;
+    clock.advance(100);
     source.tickEvent();
     if (source.duration() == 0)
         QCOMPARE(source.currentPosition(), 0);
