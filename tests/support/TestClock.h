@@ -9,7 +9,9 @@
 #include <mutex>
 
 // The program's clock in a test's hands while it lives: monotonic time stands still but for the
-// test's moves, and the wall time is the system's until the test sets one. Any thread may read.
+// test's moves, and the wall time is the system's until the test sets one. Trick play, the
+// display's timed symbols and snapshot series stand still with it, so a test that needs them in
+// real time holds none. Outlive everything that reads it; any thread may read.
 class TestClock final : public Clock
 {
 public:
