@@ -103,6 +103,8 @@ public:
     WindowDialogs dialogs;
 
 private:
+    bool cameraZooms() const;
+
     // The Noting group's buttons in the panel's order; drawingTools holds a row for each.
     enum DrawingTool {
         LineTool,
