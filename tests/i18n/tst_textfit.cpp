@@ -184,9 +184,9 @@ void TextFitTest::settingsWithCamera()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    std::atomic<qint64> clock { 0 };
+    TestClock clock;
     LiveSource* live = window.liveSource();
-    LiveSourceTestHook::takeOver(*live, clock);
+    LiveSourceTestHook::takeOver(*live);
     QSignalSpy read(live, &LiveSource::pictureControlsChanged);
     LiveSourceTestHook::settle(*live, clock);
     QVERIFY(read.wait(5000));

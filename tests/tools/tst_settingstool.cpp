@@ -461,11 +461,11 @@ static ImageButton* okButton(QWidget& popup)
 }
 
 // A main window whose live source has opened a camera on the test's clock.
-static MainWindow* windowWithCamera(std::atomic<qint64>& clock)
+static MainWindow* windowWithCamera(TestClock& clock)
 {
     auto* window = new MainWindow;
     LiveSource* live = window->liveSource();
-    LiveSourceTestHook::takeOver(*live, clock);
+    LiveSourceTestHook::takeOver(*live);
     QSignalSpy read(live, &LiveSource::pictureControlsChanged);
     LiveSourceTestHook::settle(*live, clock);
     if (live->running())
@@ -481,7 +481,6 @@ void SettingsToolTest::cameraChooser()
     FakeCamera::plug();
     FakeCamera::plug(first);
     FakeCamera::plug(second);
-    std::atomic<qint64> clock { 0 };
     mainWindow = windowWithCamera(clock);
     LiveSource* live = mainWindow->liveSource();
     QVERIFY(live->camera().isDocumentCamera());
@@ -515,7 +514,6 @@ void SettingsToolTest::otherCameraSizesAndPictureControls()
     delete mainWindow;
     FakeCamera::setModel(FakeCamera::webcam(FakeCamera::Format::Yuyv));
     FakeCamera::plug();
-    std::atomic<qint64> clock { 0 };
     mainWindow = windowWithCamera(clock);
     LiveSource* live = mainWindow->liveSource();
     QVERIFY(live->running());
