@@ -1,8 +1,8 @@
 #include "tools/MaskToolWindow.h"
 
 #include "canvas/OSDProcessor.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
 #include <QMutexLocker>

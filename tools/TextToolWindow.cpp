@@ -1,8 +1,8 @@
 #include "tools/TextToolWindow.h"
 
 #include "canvas/ImageCanvas.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -11,12 +11,12 @@
 #include "tools/MaskToolWindow.h"
 #include "tools/SettingsToolWindow.h"
 #include "tools/TextToolWindow.h"
-#include "ui/HorizontalSlider.h"
-#include "ui/ImageButton.h"
-#include "ui/ImageWidget.h"
 #include "ui/Panel.h"
-#include "ui/Slider.h"
 #include "ui/ThumbnailWidget.h"
+#include "widgets/HorizontalSlider.h"
+#include "widgets/ImageButton.h"
+#include "widgets/ImageWidget.h"
+#include "widgets/Slider.h"
 
 #include <QButtonGroup>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "canvas/ImageCanvas.h"
 #include "sources/LiveSource.h"
-#include "ui/StyleWindow.h"
+#include "widgets/StyleWindow.h"
 
 #include <QHash>
 #include <QImage>

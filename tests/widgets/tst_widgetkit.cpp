@@ -1,5 +1,5 @@
-#include "ui/HorizontalSlider.h"
-#include "ui/ImageButton.h"
+#include "widgets/HorizontalSlider.h"
+#include "widgets/ImageButton.h"
 
 #include <QPainter>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/FramelessWindow.h"
+#include "widgets/FramelessWindow.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "ui/FramelessWindow.h"
-#include "ui/StyleWindow.h"
+#include "widgets/FramelessWindow.h"
+#include "widgets/StyleWindow.h"
 
 #include <QtTest>
 
