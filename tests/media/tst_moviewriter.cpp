@@ -55,6 +55,18 @@ std::vector<uchar> solidPicture(QSize size, int bytesPerLine, const QColor& colo
     return rgb;
 }
 
+// Noise costs the encoder far more than a flat colour.
+std::vector<uchar> noisePicture(QSize size)
+{
+    std::vector<uchar> rgb(size_t(size.width()) * 3 * size.height());
+    quint32 state = 12345;
+    for (uchar& byte : rgb) {
+        state = state * 1664525u + 1013904223u;
+        byte = uchar(state >> 24);
+    }
+    return rgb;
+}
+
 // The names of the file's top-level boxes: an ordinary movie has no fragments ("moof").
 QByteArrayList topLevelBoxes(const QString& path)
 {
@@ -240,18 +252,20 @@ private slots:
     }
 
     // A burst faster than the encoder: the queue stays bounded, the caller is never held up, and
-    // what was accepted is exactly what the movie holds.
+    // what was accepted is exactly what the movie holds. Noise through the slowest preset keeps the
+    // encoder behind even where copying frames in is slow (ThreadSanitizer) and many cores encode.
     void dropsFramesThatOverflowTheQueue()
     {
         const QString path = dir.filePath(QStringLiteral("burst.mov"));
-        const QSize size(1280, 720);
+        const QSize size(640, 360);
         const int burst = 120;
         int accepted = 0;
         {
             MovieWriter writer(path, size);
+            writer.setVideoPreset(QStringLiteral("veryslow"));
             QVERIFY(writer.startWriting());
             writer.startSession(0);
-            const std::vector<uchar> picture = solidPicture(size, size.width() * 3, Qt::green);
+            const std::vector<uchar> picture = noisePicture(size);
             for (int i = 0; i < burst; ++i)
                 accepted += writer.appendVideoFrame(
                     picture.data(), size.width(), size.height(), size.width() * 3, i * 1000000 / 30);
