@@ -53,7 +53,9 @@ private:
 
 namespace {
 
-constexpr char printerName[] = "revuza-e2e-pdf";
+// cups-pdf reads its queue's settings from /etc/cups by queue name, so runs side by side need names of their
+// own.
+const QString printerName = QStringLiteral("revuza-e2e-pdf-%1").arg(QCoreApplication::applicationPid());
 
 bool isDark(QColor colour)
 {
@@ -407,7 +409,7 @@ bool tst_UserSession::startPrinter()
                        "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
                        "SystemGroup root\n")
             .arg(r));
-    cupsPdfConfig = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(QLatin1String(printerName));
+    cupsPdfConfig = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(printerName);
     write(cupsPdfConfig,
         QStringLiteral("Out %1/pdf\nAnonDirName %1/pdf\nSpool %1/pdf-spool\nLog %1/log\nLabel 0\n"
                        "TitlePref 0\n")
