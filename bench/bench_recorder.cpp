@@ -1,6 +1,8 @@
 // The recorder's encoder by x264 preset: appending RGB frames as fast as the writer takes them
 // (throughput), and at a fixed frame rate as the camera does (drops and CPU load). Run pinned to
 // two cores: taskset -c 0,1 bench_recorder --benchmark_repetitions=3
+// BM_ColourConversion sets the recorder's RGB to I420 step (libyuv) beside swscale, which it
+// replaced, and one frame copy, each on one thread.
 #include "media/MovieRewriter.h"
 #include "media/MovieWriter.h"
 
@@ -9,8 +11,15 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libyuv/convert.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <thread>
@@ -167,8 +176,51 @@ void rates(benchmark::internal::Benchmark* b)
     }
 }
 
+enum class Conversion { FrameCopy, Swscale, Libyuv };
+
+void BM_ColourConversion(benchmark::State& state)
+{
+    const auto kind = Conversion(state.range(0));
+    const int width = 1920;
+    const int height = 1080;
+    const auto frames = makeFrames(width, height, 1);
+    const uint8_t* rgb = frames[0].data();
+    AVFrame* picture = av_frame_alloc();
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = width;
+    picture->height = height;
+    av_frame_get_buffer(picture, 0);
+    std::vector<uint8_t> copy(frames[0].size());
+    // The same flags as the recorder used.
+    SwsContext* scaler = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
+        SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const uint8_t* planes[] = { rgb };
+    const int strides[] = { width * 3 };
+    for (auto _ : state) {
+        switch (kind) {
+        case Conversion::FrameCopy:
+            std::memcpy(copy.data(), rgb, copy.size());
+            break;
+        case Conversion::Swscale:
+            sws_scale(scaler, planes, strides, 0, height, picture->data, picture->linesize);
+            break;
+        case Conversion::Libyuv:
+            libyuv::RAWToI420(rgb, width * 3, picture->data[0], picture->linesize[0], picture->data[1],
+                picture->linesize[1], picture->data[2], picture->linesize[2], width, height);
+            break;
+        }
+        benchmark::DoNotOptimize(picture->data[0][0]);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    static const char* const labels[] = { "frame copy (RGB888)", "swscale", "libyuv RAWToI420" };
+    state.SetLabel(labels[state.range(0)]);
+    sws_freeContext(scaler);
+    av_frame_free(&picture);
+}
+
 } // namespace
 
+BENCHMARK(BM_ColourConversion)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Throughput)->Apply(sizes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealTime)->Apply(rates)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

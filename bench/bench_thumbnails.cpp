@@ -15,10 +15,12 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -134,7 +136,32 @@ void BM_ThumbnailOfOnePhotographFullDecode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The loader thread over the whole folder, from opening it to the last thumbnail handed over.
+// The outside reference: libjpeg-turbo's own decode at one eighth of the size, on one thread.
+void BM_TurboJpegScaledDecode(benchmark::State& state)
+{
+    QFile file(folder().plain().filePath(QStringLiteral("IMG_0000.jpg")));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray jpeg = file.readAll();
+    tjhandle decoder = tjInitDecompress();
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colourspace = 0;
+    tjDecompressHeader3(decoder, reinterpret_cast<const uchar*>(jpeg.constData()), jpeg.size(), &width,
+        &height, &subsampling, &colourspace);
+    const int scaledWidth = TJSCALED(width, (tjscalingfactor { 1, 8 }));
+    const int scaledHeight = TJSCALED(height, (tjscalingfactor { 1, 8 }));
+    std::vector<uchar> pixels(size_t(scaledWidth) * scaledHeight * 3);
+    for (auto _ : state) {
+        tjDecompress2(decoder, reinterpret_cast<const uchar*>(jpeg.constData()), jpeg.size(), pixels.data(),
+            scaledWidth, 0, scaledHeight, TJPF_RGB, 0);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    tjDestroy(decoder);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The loader over the whole folder, from opening it to the last thumbnail handed over.
 void BM_LoaderOverTheFolder(benchmark::State& state)
 {
     Strip strip;
@@ -197,6 +224,7 @@ void BM_ShowLargePhotographFullDecode(benchmark::State& state)
 
 BENCHMARK(BM_ThumbnailOfOnePhotograph)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailOfOnePhotographFullDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurboJpegScaledDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoaderOverTheFolder)
     ->Arg(1)
     ->Arg(0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/FrameProcessing.h"
 #include "sources/ICaptureCB.h"
 
 #include <QColor>
@@ -41,8 +42,17 @@ public:
     };
     // Stored as a plain integer in the settings, so any stored number must be a valid value.
     enum SnapshotMode : int { SNAPSHOT_SINGLE = 0, SNAPSHOT_CONTINUOUS = 1 };
-    enum EffectMode { EFFECT_COLOR = 0, EFFECT_BW = 1, EFFECT_NEGATIVE = 2, EFFECT_MOSAIC = 3 };
-    enum MaskMode { MASK_NONE = 0, MASK_CIRCLE = 1, MASK_RECTANGLE = 2, MASK_LEFT = 3, MASK_TOP = 4 };
+    using EffectMode = FrameProcessing::EffectMode;
+    static constexpr EffectMode EFFECT_COLOR = FrameProcessing::EFFECT_COLOR;
+    static constexpr EffectMode EFFECT_BW = FrameProcessing::EFFECT_BW;
+    static constexpr EffectMode EFFECT_NEGATIVE = FrameProcessing::EFFECT_NEGATIVE;
+    static constexpr EffectMode EFFECT_MOSAIC = FrameProcessing::EFFECT_MOSAIC;
+    using MaskMode = FrameProcessing::MaskMode;
+    static constexpr MaskMode MASK_NONE = FrameProcessing::MASK_NONE;
+    static constexpr MaskMode MASK_CIRCLE = FrameProcessing::MASK_CIRCLE;
+    static constexpr MaskMode MASK_RECTANGLE = FrameProcessing::MASK_RECTANGLE;
+    static constexpr MaskMode MASK_LEFT = FrameProcessing::MASK_LEFT;
+    static constexpr MaskMode MASK_TOP = FrameProcessing::MASK_TOP;
 
     explicit ImageCanvas(QWidget* parent = nullptr);
     ~ImageCanvas() override;
@@ -155,8 +165,6 @@ public:
 private:
     QPoint layerPoint(QPoint display) const;
     QRect drawShape(QPoint p0, QPoint p1);
-    void restoreBackup(const QRect& area);
-    void eraseAround(QPoint centre);
     void copyClip();
     void openTextBox(QPoint at);
     bool writeSnapshot(const QImage& output);

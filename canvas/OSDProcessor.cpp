@@ -1,5 +1,6 @@
 #include "canvas/OSDProcessor.h"
 
+#include "canvas/EffectTable.h"
 #include "canvas/ImageCanvas.h"
 #include "sources/LiveSourceBase.h"
 #include "ui/MainWindow.h"
@@ -9,23 +10,12 @@
 #include <QMutexLocker>
 #include <QPainter>
 
-#include <cstddef>
-
 namespace {
 
-// Icon names and texts of the canvas's masks and effects, indexed by their enumeration values.
-const char* const maskIconNames[] = { "", "CIRCLE", "RECTANGLE", "LEFT", "TOP" };
-const char* const effectIconNames[] = { "COLOR", "BW", "NEGATIVE", "MOSAIC" };
-const char* const effectNames[] = { "Color", "B & W", "Negative", "Mosaic" };
-
-template<std::size_t N> const char* entry(const char* const (&table)[N], int index)
-{
-    return index >= 0 && static_cast<std::size_t>(index) < N ? table[index] : "";
-}
-
+// An empty name stands for a mode without a symbol.
 QImage osdImage(const QString& name)
 {
-    return QImage(QStringLiteral(":/icons/OSD/%1.png").arg(name));
+    return name.isEmpty() ? QImage() : QImage(QStringLiteral(":/icons/OSD/%1.png").arg(name));
 }
 
 } // namespace
@@ -61,14 +51,14 @@ OSDProcessor::~OSDProcessor()
 void OSDProcessor::osdMask()
 {
     maskTimer->start();
-    maskIcon = osdImage(QStringLiteral("OSD_MASK_%1").arg(entry(maskIconNames, canvas->maskMode)));
+    maskIcon = osdImage(EffectTable::maskIcon(canvas->maskMode, EffectTable::Display));
 }
 
 void OSDProcessor::osdEffect()
 {
     effectTimer->start();
-    effectIcon = osdImage(QStringLiteral("OSD_COLOR_%1").arg(entry(effectIconNames, canvas->effectMode)));
-    effectText = QString::fromLatin1(entry(effectNames, canvas->effectMode));
+    effectIcon = osdImage(EffectTable::effectIcon(canvas->effectMode, EffectTable::Display));
+    effectText = EffectTable::effectName(canvas->effectMode);
 }
 
 void OSDProcessor::osdBrightness()

@@ -9,6 +9,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert.h>
+
 #include <QDebug>
 #include <QFile>
 
@@ -343,16 +345,23 @@ int MovieWriter::Private::writeVideo(const Item& item)
 {
     if (item.ptsUs < 0)
         return 0;
-    scaler = sws_getCachedContext(scaler, item.width, item.height, AV_PIX_FMT_RGB24, size.width(),
-        size.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler)
-        return AVERROR(EINVAL);
     int ret = av_frame_make_writable(picture);
     if (ret < 0)
         return ret;
-    const uint8_t* planes[] = { item.rgb.data() };
-    const int strides[] = { item.width * 3 };
-    sws_scale(scaler, planes, strides, 0, item.height, picture->data, picture->linesize);
+    if (item.width == size.width() && item.height == size.height()) {
+        // libyuv's converter is several times faster than swscale's for the same BT.601 result.
+        libyuv::RAWToI420(item.rgb.data(), item.width * 3, picture->data[0], picture->linesize[0],
+            picture->data[1], picture->linesize[1], picture->data[2], picture->linesize[2], item.width,
+            item.height);
+    } else {
+        scaler = sws_getCachedContext(scaler, item.width, item.height, AV_PIX_FMT_RGB24, size.width(),
+            size.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!scaler)
+            return AVERROR(EINVAL);
+        const uint8_t* planes[] = { item.rgb.data() };
+        const int strides[] = { item.width * 3 };
+        sws_scale(scaler, planes, strides, 0, item.height, picture->data, picture->linesize);
+    }
     // The encoder needs strictly increasing times; a late or repeated stamp follows the last one.
     picture->pts
         = std::max(av_rescale_q(item.ptsUs, AVRational { 1, 1000000 }, video->time_base), lastVideoPts + 1);

@@ -10,7 +10,7 @@ packages=(
   build-essential cmake pkg-config git
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libuvc-dev libusb-1.0-0-dev libturbojpeg0-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg libyuv-dev
   libasound2-dev libasound2-plugins alsa-utils
   libmpv-dev
   libbenchmark-dev

@@ -1,5 +1,6 @@
 #include "tools/EffectToolWindow.h"
 
+#include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
 #include "ui/MainWindow.h"
 #include "widgets/ImageButton.h"
@@ -10,19 +11,15 @@
 #include <algorithm>
 #include <iterator>
 
-const ImageCanvas::EffectMode EffectToolWindow::effectModes[4] = { ImageCanvas::EFFECT_COLOR,
-    ImageCanvas::EFFECT_BW, ImageCanvas::EFFECT_NEGATIVE, ImageCanvas::EFFECT_MOSAIC };
-const char* const EffectToolWindow::effectIconNames[4] = { "COLOR", "BW", "NEGATIVE", "MOSAIC" };
-
 EffectToolWindow::EffectToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
     : ToolWindow(QImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton, mainWindow,
         tr("Color Effect"))
     , mainWindow(mainWindow)
 {
     QButtonGroup* group = new QButtonGroup(this);
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < effectCount; ++k) {
         effectButtons[k]
-            = new ImageButton(QStringLiteral("ICON_EFFECT_SUB_%1").arg(QLatin1String(effectIconNames[k])),
+            = new ImageButton(EffectTable::effectIcon(EffectTable::effects[k].mode, EffectTable::ToolButton),
                 this, 4 + 60 * k, 18);
         effectButtons[k]->setCheckable(true);
         connect(effectButtons[k], &ImageButton::clicked, this, &EffectToolWindow::effectChanged);
@@ -35,13 +32,14 @@ EffectToolWindow::EffectToolWindow(ImageButton* toolButton, MainWindow* mainWind
 void EffectToolWindow::setCurrentEffect(int index)
 {
     ImageCanvas* canvas = mainWindow->currentCanvas();
-    if (index < 0 || index >= 4 || !canvas)
+    if (index < 0 || index >= effectCount || !canvas)
         return;
+    const ImageCanvas::EffectMode mode = EffectTable::effects[index].mode;
     {
         const QMutexLocker locker(&canvas->mutex);
-        canvas->effectMode = effectModes[index];
+        canvas->effectMode = mode;
     }
-    toolButton->setImage(QStringLiteral("ICON_EFFECT_%1").arg(QLatin1String(effectIconNames[index])));
+    toolButton->setImage(EffectTable::effectIcon(mode, EffectTable::PanelButton));
     if (OSDProcessor* osd = mainWindow->osdFor(canvas))
         osd->osdEffect();
 }
@@ -51,9 +49,9 @@ void EffectToolWindow::modeChanged()
     const ImageCanvas* canvas = mainWindow->currentCanvas();
     if (!canvas)
         return;
-    const auto mode = std::find(std::begin(effectModes), std::end(effectModes), canvas->effectMode);
-    if (mode != std::end(effectModes))
-        effectButtons[mode - std::begin(effectModes)]->setChecked(true);
+    const int row = EffectTable::indexOf(canvas->effectMode);
+    if (row >= 0)
+        effectButtons[row]->setChecked(true);
 }
 
 void EffectToolWindow::effectChanged()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "canvas/EffectTable.h"
 #include "canvas/ImageCanvas.h"
 #include "tools/ToolWindow.h"
+
+#include <iterator>
 
 class MainWindow;
 
@@ -14,11 +17,8 @@ class EffectToolWindow : public ToolWindow
 public:
     EffectToolWindow(ImageButton* toolButton, MainWindow* mainWindow);
 
-    // Applies row `index` of the tables; an index outside them changes nothing.
+    // Applies row `index` of the effect table; an index outside it changes nothing.
     void setCurrentEffect(int index);
-
-    static const ImageCanvas::EffectMode effectModes[4];
-    static const char* const effectIconNames[4];
 
 public slots:
     void modeChanged();
@@ -26,5 +26,6 @@ public slots:
 
 private:
     MainWindow* mainWindow;
-    ImageButton* effectButtons[4] = {};
+    static constexpr int effectCount = int(std::size(EffectTable::effects));
+    ImageButton* effectButtons[effectCount] = {};
 };

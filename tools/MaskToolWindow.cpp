@@ -1,5 +1,6 @@
 #include "tools/MaskToolWindow.h"
 
+#include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
 #include "ui/MainWindow.h"
 #include "widgets/ImageButton.h"
@@ -10,20 +11,15 @@
 #include <algorithm>
 #include <iterator>
 
-const ImageCanvas::MaskMode MaskToolWindow::maskModes[5] = { ImageCanvas::MASK_NONE, ImageCanvas::MASK_CIRCLE,
-    ImageCanvas::MASK_RECTANGLE, ImageCanvas::MASK_LEFT, ImageCanvas::MASK_TOP };
-const char* const MaskToolWindow::maskIconNames[5] = { "", "CIRCLE", "RECTANGLE", "LEFT", "TOP" };
-
 MaskToolWindow::MaskToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
     : ToolWindow(
         QImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton, mainWindow, tr("Effect"))
     , mainWindow(mainWindow)
 {
     QButtonGroup* group = new QButtonGroup(this);
-    for (int k = 0; k < 4; ++k) {
-        maskButtons[k]
-            = new ImageButton(QStringLiteral("ICON_MASK_SUB_%1").arg(QLatin1String(maskIconNames[k + 1])),
-                this, 4 + 60 * k, 18);
+    for (int k = 0; k < maskCount; ++k) {
+        maskButtons[k] = new ImageButton(
+            EffectTable::maskIcon(EffectTable::masks[k].mode, EffectTable::ToolButton), this, 4 + 60 * k, 18);
         maskButtons[k]->setCheckable(true);
         connect(maskButtons[k], &ImageButton::clicked, this, &MaskToolWindow::maskChanged);
         group->addButton(maskButtons[k]);
@@ -35,17 +31,19 @@ MaskToolWindow::MaskToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
 void MaskToolWindow::setCurrentMask(int index)
 {
     ImageCanvas* canvas = mainWindow->currentCanvas();
-    if (index < 0 || index >= 5 || !canvas)
+    if (index < 0 || index > maskCount || !canvas)
         return;
+    const ImageCanvas::MaskMode mode
+        = index == 0 ? ImageCanvas::MASK_NONE : EffectTable::masks[index - 1].mode;
     {
         const QMutexLocker locker(&canvas->mutex);
-        canvas->maskMode = maskModes[index];
+        canvas->maskMode = mode;
     }
     if (index < 1) {
         toolButton->setChecked(false);
     } else {
         toolButton->setChecked(true);
-        toolButton->setImage(QStringLiteral("ICON_MASK_%1").arg(QLatin1String(maskIconNames[index])));
+        toolButton->setImage(EffectTable::maskIcon(mode, EffectTable::PanelButton));
     }
     if (OSDProcessor* osd = mainWindow->osdFor(canvas))
         osd->osdMask();
@@ -56,9 +54,9 @@ void MaskToolWindow::modeChanged()
     const ImageCanvas* canvas = mainWindow->currentCanvas();
     if (!canvas)
         return;
-    const auto mode = std::find(std::begin(maskModes) + 1, std::end(maskModes), canvas->maskMode);
-    if (mode != std::end(maskModes)) {
-        maskButtons[mode - std::begin(maskModes) - 1]->setChecked(true);
+    const int row = EffectTable::indexOf(canvas->maskMode);
+    if (row >= 0) {
+        maskButtons[row]->setChecked(true);
         return;
     }
     // An exclusive group keeps one button checked; lift it to show none.

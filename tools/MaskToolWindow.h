@@ -1,7 +1,10 @@
 #pragma once
 
+#include "canvas/EffectTable.h"
 #include "canvas/ImageCanvas.h"
 #include "tools/ToolWindow.h"
+
+#include <iterator>
 
 class MainWindow;
 
@@ -14,17 +17,16 @@ class MaskToolWindow : public ToolWindow
 public:
     MaskToolWindow(ImageButton* toolButton, MainWindow* mainWindow);
 
-    // Applies row `index` of the tables, 0 meaning no mask; an index outside them changes nothing.
+    // Applies mask `index` - 1 of the effect table, 0 meaning no mask; an index outside the table
+    // changes nothing.
     void setCurrentMask(int index);
-
-    static const ImageCanvas::MaskMode maskModes[5];
-    static const char* const maskIconNames[5];
 
 public slots:
     void modeChanged();
     void maskChanged();
 
 private:
-    ImageButton* maskButtons[4] = {};
+    static constexpr int maskCount = int(std::size(EffectTable::masks));
+    ImageButton* maskButtons[maskCount] = {};
     MainWindow* mainWindow;
 };

@@ -1,7 +1,9 @@
 #include "ui/MainWindow.h"
 
 #include "app/Config.h"
+#include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
+#include "canvas/TimestampedFile.h"
 #include "sources/FilmSource.h"
 #include "sources/PhotographSource.h"
 #include "tools/AboutToolWindow.h"
@@ -432,34 +434,6 @@ namespace {
 // Seconds between slides, by the interval slider's position.
 constexpr int PHOTOGRAPH_PLAY_INTERVALS[] = { 1, 2, 5, 10, 15, 30 };
 
-QString maskIconName(ImageCanvas::MaskMode mode)
-{
-    switch (mode) {
-    case ImageCanvas::MASK_RECTANGLE:
-        return QStringLiteral("ICON_MASK_RECTANGLE");
-    case ImageCanvas::MASK_LEFT:
-        return QStringLiteral("ICON_MASK_LEFT");
-    case ImageCanvas::MASK_TOP:
-        return QStringLiteral("ICON_MASK_TOP");
-    default:
-        return QStringLiteral("ICON_MASK_CIRCLE");
-    }
-}
-
-QString effectIconName(ImageCanvas::EffectMode mode)
-{
-    switch (mode) {
-    case ImageCanvas::EFFECT_BW:
-        return QStringLiteral("ICON_EFFECT_BW");
-    case ImageCanvas::EFFECT_NEGATIVE:
-        return QStringLiteral("ICON_EFFECT_NEGATIVE");
-    case ImageCanvas::EFFECT_MOSAIC:
-        return QStringLiteral("ICON_EFFECT_MOSAIC");
-    default:
-        return QStringLiteral("ICON_EFFECT_COLOR");
-    }
-}
-
 } // namespace
 
 void MainWindow::connectCommands()
@@ -571,8 +545,8 @@ void MainWindow::switchMode()
         circleButton, triangleButton, eraseButton, clipButton, textButton };
     toolButtons[canvas->mouseMode]->setChecked(true);
     maskButton->setChecked(canvas->maskMode != ImageCanvas::MASK_NONE);
-    maskButton->setImage(maskIconName(canvas->maskMode));
-    effectButton->setImage(effectIconName(canvas->effectMode));
+    maskButton->setImage(EffectTable::maskIcon(canvas->maskMode, EffectTable::PanelButton));
+    effectButton->setImage(EffectTable::effectIcon(canvas->effectMode, EffectTable::PanelButton));
     freezeButton->setChecked(canvas->frozen);
 
     closeToolWindow();
@@ -849,12 +823,7 @@ void MainWindow::setRecordButtonsChecked(bool checked)
 // Never the name of an existing movie: a second recording within the same second gets "_2".
 QString MainWindow::recordingPath(const QString& folder) const
 {
-    const QDir dir(folder);
-    const QString stamp = recordNow().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
-    QString path = dir.filePath(stamp + QStringLiteral(".mov"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dir.filePath(QStringLiteral("%1_%2.mov").arg(stamp).arg(n));
-    return path;
+    return TimestampedFile::firstFreePath(folder, recordNow(), QStringLiteral("mov"));
 }
 
 void MainWindow::record()

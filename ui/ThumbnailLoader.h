@@ -7,8 +7,9 @@
 
 class ThumbnailWidget;
 
-// Decodes and shrinks the strip's thumbnails in file order, off the GUI thread, and hands each to
-// its button on the GUI thread. One load per start(); stop() ends it after the current picture.
+// Decodes and shrinks the strip's thumbnails on a pool of worker threads (all cores but one, at
+// least two) and hands each to its button on the GUI thread, in file order. One load per start();
+// stop() ends it once the pictures being decoded are done, and returns when no worker runs.
 class ThumbnailLoader : public QThread
 {
     Q_OBJECT

@@ -23,6 +23,7 @@ private slots:
     void refreshAfterScrollingStartsAtTheFirst();
     void loaderFillsEveryButton();
     void brokenFilesGiveEmptyThumbnails();
+    void deliversInStripOrder();
     void refreshesDuringALoad();
 
 private:
@@ -188,6 +189,55 @@ void ThumbnailsTest::brokenFilesGiveEmptyThumbnails()
     for (int i = 0; i < files.size(); ++i)
         QCOMPARE(buttons().at(i)->image().isNull(), !files.at(i).endsWith(QLatin1String("fine.png")));
     buttons().at(0)->grab();
+}
+
+namespace {
+
+// Records which button each queued delivery goes to, in the order the GUI thread receives them.
+class DeliveryOrder : public QObject
+{
+public:
+    explicit DeliveryOrder(const QList<ThumbnailButton*>& buttons)
+        : buttons(buttons)
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            if (const int i = buttons.indexOf(qobject_cast<ThumbnailButton*>(watched)); i >= 0)
+                order.append(i);
+        return false;
+    }
+    QList<ThumbnailButton*> buttons;
+    QList<int> order;
+};
+
+} // namespace
+
+// The first pictures are the slowest to decode, so the workers finish out of order; the buttons
+// still fill from the first, each with its own file's picture.
+void ThumbnailsTest::deliversInStripOrder()
+{
+    QDir root(dir->path());
+    const int count = 24;
+    for (int i = 0; i < count; ++i)
+        QVERIFY(
+            TestPictures::writeImage(root.filePath(QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0'))),
+                i < 4 ? QSize(2400, 1800) : QSize(8, 6), "PNG", QColor::fromHsv(i * 15, 255, 255)));
+    QVERIFY(source->setDirectory(root, QStringLiteral("p000.png")));
+    DeliveryOrder deliveries(buttons());
+    QTRY_VERIFY(allLoaded());
+    QList<int> expected;
+    for (int i = 0; i < count; ++i)
+        expected.append(i);
+    QCOMPARE(deliveries.order, expected);
+    for (int i = 0; i < count; ++i) {
+        const QImage& image = buttons().at(i)->image();
+        const int hue = image.pixelColor(image.width() / 2, image.height() / 2).hue();
+        QVERIFY2(
+            std::abs(hue - i * 15) <= 2, qPrintable(QStringLiteral("button %1: hue %2").arg(i).arg(hue)));
+    }
 }
 
 // Each refresh stops the running load; the last one fills every button, and deleting the strip

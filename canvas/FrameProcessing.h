@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+// The canvas's picture work as plain functions over images, free of any widget. They touch only
+// the images they are given and keep no state, so any thread may call them; the caller owns every
+// image and keeps it alive for the call. Pictures are Format_RGB888 or opaque Format_ARGB32 (the
+// two layouts a frame arrives in); annotation layers are Format_ARGB32_Premultiplied. Sizes and
+// positions are in pixels; rotation in quarter turns clockwise.
+namespace FrameProcessing {
+
+// Stored as plain integers in the settings and by the tool windows, so the values are fixed.
+enum EffectMode { EFFECT_COLOR = 0, EFFECT_BW = 1, EFFECT_NEGATIVE = 2, EFFECT_MOSAIC = 3 };
+enum MaskMode { MASK_NONE = 0, MASK_CIRCLE = 1, MASK_RECTANGLE = 2, MASK_LEFT = 3, MASK_TOP = 4 };
+
+// Side of the mosaic's square cells; cells sit on a grid from the picture's top left corner.
+constexpr int mosaicCell = 8;
+
+// How a frame is shown: the view over the turned, scaled picture and what is applied to it.
+struct FrameState
+{
+    int rotation = 0;
+    double scale = 1.0;
+    // Top left of the view in the scaled, turned picture.
+    QPoint viewport;
+    EffectMode effect = EFFECT_COLOR;
+    MaskMode mask = MASK_NONE;
+    // Annotations over the whole turned picture, or none; any format, premultiplied is fastest.
+    const QImage* layer = nullptr;
+};
+
+// The rectangle of the turned picture of the given unturned size that the view shows; empty
+// when nothing of it is in view.
+QRect viewCrop(const QSize& size, const FrameState& state);
+
+// A packed frame in the caller's buffer as a picture (RGB888, or ARGB32 with alpha). Sets the
+// alpha bytes of the buffer itself to opaque, so that a written-back picture stays opaque.
+QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlpha);
+
+// The whole middle of the pipeline: crop, rotation, annotations, effect, mask and fit into a
+// picture of the frame's size. Only the part in view is worked on; the result may share the
+// input's pixels when nothing changed them.
+QImage process(QImage picture, const FrameState& state);
+
+// The stages process() chains; each also works on its own.
+QImage rotated(const QImage& picture, int quarterTurns);
+// The rectangle of the unturned picture of the given size that a turned rectangle shows.
+QRect unturned(const QRect& rect, int quarterTurns, const QSize& size);
+// Source-over of `layer` from `offset` onward onto the picture, in place.
+void composite(QImage& picture, const QImage& layer, const QPoint& offset);
+void applyEffect(QImage& picture, EffectMode effect);
+void applyMask(QImage& picture, MaskMode mask);
+// The crop of the picture, masked, scaled to fit `frame` (nearest neighbour) and letterboxed in
+// black; RGB888 unless it fills the frame, when it keeps the picture's format.
+QImage fit(const QImage& picture, const QRect& crop, MaskMode mask, const QSize& frame);
+
+// Copies a picture of the buffer's size into the caller's packed buffer, in the layout it came in.
+void writeBack(const QImage& picture, uchar* data, bool flipVertical, bool hasAlpha);
+
+} // namespace FrameProcessing

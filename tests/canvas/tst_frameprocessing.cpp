@@ -1,0 +1,136 @@
+#include "canvas/FrameProcessing.h"
+
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace FrameProcessing;
+
+namespace {
+
+// Odd sides, so that rotation strips and mosaic cells end part-way.
+QImage noise(QImage::Format format, quint32 seed)
+{
+    QImage image(203, 117, QImage::Format_RGB888);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < image.width() * 3; ++x)
+            row[x] = uchar(random.generate());
+    }
+    return image.convertToFormat(format);
+}
+
+// Opaque, translucent and transparent pixels, in straight or premultiplied alpha.
+QImage layer(const QSize& size, QImage::Format format)
+{
+    QImage layer(size, QImage::Format_ARGB32);
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    painter.fillRect(QRect(QPoint(0, 0), size / 2), QColor(200, 30, 90, 130));
+    painter.setPen(QPen(QColor(20, 220, 40), 5));
+    painter.drawLine(0, size.height(), size.width(), 0);
+    painter.end();
+    return layer.convertToFormat(format);
+}
+
+} // namespace
+
+class FrameProcessingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void inputLeftAlone_data();
+    void inputLeftAlone();
+    void compositeMatchesQt_data();
+    void compositeMatchesQt();
+};
+
+void FrameProcessingTest::inputLeftAlone_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<bool>("annotated");
+
+    QTest::newRow("untouched") << int(QImage::Format_RGB888) << 0 << 1.0 << int(EFFECT_COLOR)
+                               << int(MASK_NONE) << false;
+    QTest::newRow("annotated negative")
+        << int(QImage::Format_RGB888) << 0 << 1.0 << int(EFFECT_NEGATIVE) << int(MASK_NONE) << true;
+    QTest::newRow("turned black and white, circle")
+        << int(QImage::Format_RGB888) << 1 << 1.0 << int(EFFECT_BW) << int(MASK_CIRCLE) << false;
+    QTest::newRow("32-bit half turn, mosaic, rectangle")
+        << int(QImage::Format_ARGB32) << 2 << 1.0 << int(EFFECT_MOSAIC) << int(MASK_RECTANGLE) << true;
+    QTest::newRow("32-bit zoomed, left")
+        << int(QImage::Format_ARGB32) << 0 << 3.0 << int(EFFECT_COLOR) << int(MASK_LEFT) << false;
+    QTest::newRow("other format, three turns, zoomed mosaic, top")
+        << int(QImage::Format_RGB32) << 3 << 2.0 << int(EFFECT_MOSAIC) << int(MASK_TOP) << true;
+}
+
+// A frozen picture goes through every frame again: no stage may write into the picture it is
+// given, whatever it shares with, and the result always has the frame's size.
+void FrameProcessingTest::inputLeftAlone()
+{
+    QFETCH(int, format);
+    QFETCH(int, rotation);
+    QFETCH(double, scale);
+    QFETCH(int, effect);
+    QFETCH(int, mask);
+    QFETCH(bool, annotated);
+
+    const QImage picture = noise(QImage::Format(format), 7);
+    const QImage before = picture.copy();
+    const QSize turned = rotation % 2 == 1 ? picture.size().transposed() : picture.size();
+    const QImage annotations = layer(turned, QImage::Format_ARGB32_Premultiplied);
+    FrameState state;
+    state.rotation = rotation;
+    state.scale = scale;
+    state.viewport = QPoint(37, 21) * (scale > 1 ? 1 : 0);
+    state.effect = EffectMode(effect);
+    state.mask = MaskMode(mask);
+    state.layer = annotated ? &annotations : nullptr;
+
+    const QImage output = process(picture, state);
+    QCOMPARE(picture, before);
+    QCOMPARE(output.size(), picture.size());
+    QVERIFY(output.format() == QImage::Format_RGB888 || output.format() == QImage::Format_ARGB32);
+}
+
+void FrameProcessingTest::compositeMatchesQt_data()
+{
+    QTest::addColumn<int>("pictureFormat");
+    QTest::addColumn<int>("layerFormat");
+    QTest::addColumn<QPoint>("offset");
+
+    QTest::newRow("24-bit, premultiplied")
+        << int(QImage::Format_RGB888) << int(QImage::Format_ARGB32_Premultiplied) << QPoint(0, 0);
+    QTest::newRow("24-bit, straight alpha, offset")
+        << int(QImage::Format_RGB888) << int(QImage::Format_ARGB32) << QPoint(16, 9);
+    QTest::newRow("32-bit, premultiplied, offset")
+        << int(QImage::Format_ARGB32) << int(QImage::Format_ARGB32_Premultiplied) << QPoint(5, 40);
+}
+
+// A layer larger than the picture, read from an offset, blends as QPainter's source-over of the
+// same part does; a layer in straight alpha too, onto the 24-bit picture.
+void FrameProcessingTest::compositeMatchesQt()
+{
+    QFETCH(int, pictureFormat);
+    QFETCH(int, layerFormat);
+    QFETCH(QPoint, offset);
+
+    QImage picture = noise(QImage::Format(pictureFormat), 11);
+    const QImage over = layer(picture.size() + QSize(40, 60), QImage::Format(layerFormat));
+    QImage expected = picture.copy();
+    {
+        QPainter painter(&expected);
+        painter.drawImage(QPoint(0, 0), over, QRect(offset, picture.size()));
+    }
+    composite(picture, over, offset);
+    QCOMPARE(picture, expected);
+}
+
+QTEST_GUILESS_MAIN(FrameProcessingTest)
+#include "tst_frameprocessing.moc"
