@@ -3,7 +3,6 @@
 #include "app/Config.h"
 #include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
-#include "canvas/TimestampedFile.h"
 #include "sources/FilmSource.h"
 #include "sources/PhotographSource.h"
 #include "tools/AboutToolWindow.h"
@@ -13,32 +12,23 @@
 #include "tools/MaskToolWindow.h"
 #include "tools/SettingsToolWindow.h"
 #include "tools/TextToolWindow.h"
+#include "ui/FilmControls.h"
 #include "ui/Panel.h"
-#include "ui/ThumbnailWidget.h"
-#include "widgets/HorizontalSlider.h"
+#include "ui/PhotographControls.h"
+#include "ui/RecordingCommand.h"
 #include "widgets/ImageButton.h"
-#include "widgets/ImageWidget.h"
-#include "widgets/Slider.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
-#include <QLabel>
-#include <QMessageBox>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QPalette>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QStackedWidget>
 #include <QTransform>
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 // The window's meta-object code in this object file rather than the library's shared one, so
@@ -49,14 +39,55 @@ namespace {
 
 constexpr int panelWidth = 138;
 
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
+// What a drawing tool's hold opens beside its button.
+enum class ToolPopup {
+    None,
+    Stroke, // width and line colour
+    Shape, // width, line colour and fill colour
+    Width,
+    Text,
+    Background,
+};
 
 } // namespace
+
+struct MainWindow::DrawingToolRow
+{
+    const char* icon;
+    const char* name; // the tooltip, and the popup's title
+    void (MainWindow::*click)();
+    void (MainWindow::*hold)(); // null for a tool without a popup
+    int mouseMode; // -1 for a tool that selects none
+    ToolPopup popup;
+    bool grouped; // one of the exclusive tool buttons
+};
+
+const MainWindow::DrawingToolRow MainWindow::drawingTools[DrawingToolCount] = {
+    { "ICON_LINE", QT_TRANSLATE_NOOP("MainWindow", "Line"), &MainWindow::line, &MainWindow::lineHold,
+        ImageCanvas::MOUSE_LINE, ToolPopup::Stroke, true },
+    { "ICON_RETANGLE", QT_TRANSLATE_NOOP("MainWindow", "Rectangle"), &MainWindow::rectangle,
+        &MainWindow::rectangleHold, ImageCanvas::MOUSE_RECTANGLE, ToolPopup::Shape, true },
+    { "ICON_FREEHAND", QT_TRANSLATE_NOOP("MainWindow", "Freehand"), &MainWindow::freehand,
+        &MainWindow::freehandHold, ImageCanvas::MOUSE_FREEHAND, ToolPopup::Stroke, true },
+    { "ICON_CIRCLE", QT_TRANSLATE_NOOP("MainWindow", "Circle"), &MainWindow::circle, &MainWindow::circleHold,
+        ImageCanvas::MOUSE_CIRCLE, ToolPopup::Shape, true },
+    { "ICON_ARROW", QT_TRANSLATE_NOOP("MainWindow", "Arrow"), &MainWindow::arrow, &MainWindow::arrowHold,
+        ImageCanvas::MOUSE_ARROW, ToolPopup::Shape, true },
+    { "ICON_TRIANGLE", QT_TRANSLATE_NOOP("MainWindow", "Triangle"), &MainWindow::triangle,
+        &MainWindow::triangleHold, ImageCanvas::MOUSE_TRIANGLE, ToolPopup::Shape, true },
+    { "ICON_ERASE", QT_TRANSLATE_NOOP("MainWindow", "Eraser"), &MainWindow::erase, &MainWindow::eraseHold,
+        ImageCanvas::MOUSE_ERASE, ToolPopup::Width, true },
+    { "ICON_TEXT", QT_TRANSLATE_NOOP("MainWindow", "Text"), &MainWindow::text, &MainWindow::textHold,
+        ImageCanvas::MOUSE_TEXT, ToolPopup::Text, true },
+    { "ICON_ERASE_ALL", QT_TRANSLATE_NOOP("MainWindow", "Erase all"), &MainWindow::eraseAll, nullptr, -1,
+        ToolPopup::None, false },
+    { "ICON_COPY", QT_TRANSLATE_NOOP("MainWindow", "Clip image"), &MainWindow::clip, nullptr,
+        ImageCanvas::MOUSE_CLIP, ToolPopup::None, true },
+    { "ICON_HAND", QT_TRANSLATE_NOOP("MainWindow", "Hand"), &MainWindow::hand, nullptr,
+        ImageCanvas::MOUSE_HAND, ToolPopup::None, true },
+    { "ICON_FILL", QT_TRANSLATE_NOOP("MainWindow", "Fill background"), &MainWindow::fillBackground,
+        &MainWindow::fillBackgroundHold, -1, ToolPopup::Background, true },
+};
 
 QString MainWindow::widthText;
 QString MainWindow::lineWidthText;
@@ -71,13 +102,38 @@ MainWindow::MainWindow(QWidget* parent)
     lineWidthText = tr("Line Width");
     lineColorText = tr("Line Color");
     fillColorText = tr("Fill Color");
+    dialogs = WindowDialogs::modal(this);
+    recordNow = [] { return QDateTime::currentDateTime(); };
 
     setMinimumSize(800, 768);
     resize(800, 768);
 
     canvasStack = new QStackedWidget(this);
     canvasStack->setObjectName(QStringLiteral("canvasStack"));
+    createModeButtons();
+    createPanel();
+    createModes();
 
+    expanded = false;
+    expand();
+}
+
+// The sources go first, so that no frame reaches a canvas being destroyed.
+MainWindow::~MainWindow()
+{
+    if (recording->isRecording() || m_liveSource->isRecording())
+        m_liveSource->stopRecord();
+    delete m_liveSource;
+    m_liveSource = nullptr;
+    delete filmSource;
+    filmSource = nullptr;
+    delete photographSource;
+    photographSource = nullptr;
+}
+
+// The mode buttons, the about button and the panel's expand button; the modes fill in their rows.
+void MainWindow::createModeButtons()
+{
     const QFont modeFont(QStringLiteral("Arial"), 11);
     const auto createModeButton = [&](const QString& image, const QString& name, const QString& text) {
         auto* button = new ImageButton(image, this, 0, 0);
@@ -89,13 +145,15 @@ MainWindow::MainWindow(QWidget* parent)
         connect(button, &ImageButton::clicked, this, &MainWindow::switchMode);
         return button;
     };
-    liveButton = createModeButton(QStringLiteral("MAIN_BUTTON"), QStringLiteral("liveButton"), tr("Live"));
-    filmButton = createModeButton(QStringLiteral("MAIN_BUTTON"), QStringLiteral("filmButton"), tr("Film"));
-    photographButton = createModeButton(
+    modes[0].button
+        = createModeButton(QStringLiteral("MAIN_BUTTON"), QStringLiteral("liveButton"), tr("Live"));
+    modes[1].button
+        = createModeButton(QStringLiteral("MAIN_BUTTON"), QStringLiteral("filmButton"), tr("Film"));
+    modes[2].button = createModeButton(
         QStringLiteral("MAIN_BUTTON"), QStringLiteral("photographButton"), tr("Photograph"));
-    drawingBoardButton = createModeButton(
+    modes[3].button = createModeButton(
         QStringLiteral("MAIN_BUTTON_LONG"), QStringLiteral("drawingBoardButton"), tr("Drawing Board"));
-    liveButton->setChecked(true);
+    modes[0].button->setChecked(true);
 
     aboutIconName = QStringLiteral("AboutButton");
     aboutButtonX = 34;
@@ -106,47 +164,22 @@ MainWindow::MainWindow(QWidget* parent)
 
     auto* modeGroup = new QButtonGroup(this);
     modeGroup->setExclusive(true);
-    for (ImageButton* button : { liveButton, filmButton, photographButton, drawingBoardButton })
-        modeGroup->addButton(button);
+    for (const Mode& mode : modes)
+        modeGroup->addButton(mode.button);
 
     expandButton = new ImageButton(QString(), this, 0, 0);
     expandButton->setObjectName(QStringLiteral("expandButton"));
     connect(expandButton, &ImageButton::clicked, this, &MainWindow::expand);
+}
 
+void MainWindow::createPanel()
+{
     panel = new Panel(this);
     panel->setObjectName(QStringLiteral("panel"));
     panel->addGroup(tr("Noting"));
     auto* toolGroup = new QButtonGroup(this);
     toolGroup->setExclusive(true);
-    lineButton = createPanelButton(
-        QStringLiteral("ICON_LINE"), tr("Line"), SLOT(line()), SLOT(lineHold()), toolGroup);
-    rectangleButton = createPanelButton(QStringLiteral("ICON_RETANGLE"), tr("Rectangle"), SLOT(rectangle()),
-        SLOT(rectangleHold()), toolGroup);
-    freehandButton = createPanelButton(
-        QStringLiteral("ICON_FREEHAND"), tr("Freehand"), SLOT(freehand()), SLOT(freehandHold()), toolGroup);
-    circleButton = createPanelButton(
-        QStringLiteral("ICON_CIRCLE"), tr("Circle"), SLOT(circle()), SLOT(circleHold()), toolGroup);
-    arrowButton = createPanelButton(
-        QStringLiteral("ICON_ARROW"), tr("Arrow"), SLOT(arrow()), SLOT(arrowHold()), toolGroup);
-    triangleButton = createPanelButton(
-        QStringLiteral("ICON_TRIANGLE"), tr("Triangle"), SLOT(triangle()), SLOT(triangleHold()), toolGroup);
-    eraseButton = createPanelButton(
-        QStringLiteral("ICON_ERASE"), tr("Eraser"), SLOT(erase()), SLOT(eraseHold()), toolGroup);
-    textButton = createPanelButton(
-        QStringLiteral("ICON_TEXT"), tr("Text"), SLOT(text()), SLOT(textHold()), toolGroup);
-    eraseAllButton = createPanelButton(
-        QStringLiteral("ICON_ERASE_ALL"), tr("Erase all"), SLOT(eraseAll()), nullptr, nullptr);
-    clipButton
-        = createPanelButton(QStringLiteral("ICON_COPY"), tr("Clip image"), SLOT(clip()), nullptr, toolGroup);
-    handButton = createPanelButton(QStringLiteral("ICON_HAND"), tr("Hand"), SLOT(hand()), nullptr, toolGroup);
-    fillBackgroundButton = createPanelButton(QStringLiteral("ICON_FILL"), tr("Fill background"),
-        SLOT(fillBackground()), SLOT(fillBackgroundHold()), toolGroup);
-    fillBackgroundButton->setCheckable(false);
-    for (ImageButton* button : { handButton, fillBackgroundButton }) {
-        button->hide();
-        button->setEnabled(false);
-    }
-    freehandButton->setChecked(true);
+    createDrawingTools(toolGroup);
 
     panel->addGroup(tr("Assisting"));
     maskButton = createPanelButton(
@@ -190,7 +223,32 @@ MainWindow::MainWindow(QWidget* parent)
         = createPanelButton(QStringLiteral("ICON_PRINT"), tr("Print"), SLOT(print()), nullptr, nullptr);
     recordButton->setCheckable(true);
     panel->finishAdding();
+}
 
+void MainWindow::createDrawingTools(QButtonGroup* group)
+{
+    for (int i = 0; i < DrawingToolCount; ++i) {
+        const DrawingToolRow& row = drawingTools[i];
+        ImageButton* button = createPanelButton(
+            QString::fromLatin1(row.icon), tr(row.name), nullptr, nullptr, row.grouped ? group : nullptr);
+        connect(button, &ImageButton::clicked, this, row.click);
+        if (row.hold)
+            connect(button, &ImageButton::hold, this, row.hold);
+        toolButtons[i] = button;
+    }
+    // Filling is a command, not a mode: its button stays unchecked in the group.
+    toolButtons[FillBackgroundTool]->setCheckable(false);
+    // Neither applies to the live picture, the mode the window starts in.
+    for (DrawingTool tool : { HandTool, FillBackgroundTool }) {
+        toolButtons[tool]->hide();
+        toolButtons[tool]->setEnabled(false);
+    }
+    toolButtons[FreehandTool]->setChecked(true);
+}
+
+// The canvases in the stack's order, each with its source and its controls, then the mode table.
+void MainWindow::createModes()
+{
     liveCanvas = createCanvas(QStringLiteral("liveCanvas"));
     // The first use of the settings store.
     m_liveSource = new LiveSource(liveCanvas, Config::resolution(), Config::recordingResolution(), this);
@@ -198,125 +256,53 @@ MainWindow::MainWindow(QWidget* parent)
     liveRecordBar = new QWidget(this);
     liveRecordBar->setObjectName(QStringLiteral("liveRecordBar"));
     liveRecordBar->setFixedSize(60, 37);
-    liveRecordButton = createBarButton(
-        QStringLiteral("ICON_LIVE_RECORDING"), liveRecordBar, 20, &MainWindow::record, true);
+    auto* liveRecordButton = new ImageButton(QStringLiteral("ICON_LIVE_RECORDING"), liveRecordBar, 20, 5);
+    liveRecordButton->setObjectName(QStringLiteral("ICON_LIVE_RECORDING"));
+    liveRecordButton->setCheckable(true);
+    connect(liveRecordButton, &ImageButton::clicked, this, &MainWindow::record);
 
-    filmCanvas = createCanvas(QStringLiteral("filmCanvas"));
+    ImageCanvas* filmCanvas = createCanvas(QStringLiteral("filmCanvas"));
     filmSource = new FilmSource(filmCanvas, this);
+    filmControls = new FilmControls(this, filmSource, dialogs);
+    connect(filmControls, &FilmControls::commandStarted, this, &MainWindow::closeToolWindow);
 
-    filmControlBar = new ImageWidget(QImage(QStringLiteral(":/icons/Background/FILM_CONTROL_BK.png")), this);
-    filmControlBar->setObjectName(QStringLiteral("filmControlBar"));
-    filmOpenButton = createBarButton(
-        QStringLiteral("ICON_FILM_OPEN"), filmControlBar, 20, &MainWindow::filmOpenFile, false);
-    filmPlayButton
-        = createBarButton(QStringLiteral("ICON_FILM_PLAY"), filmControlBar, 60, &MainWindow::filmPlay, false);
-    filmPauseButton = createBarButton(
-        QStringLiteral("ICON_FILM_PAUSE"), filmControlBar, 100, &MainWindow::filmPause, false);
-    filmStopButton = createBarButton(
-        QStringLiteral("ICON_FILM_STOP"), filmControlBar, 140, &MainWindow::filmStop, false);
-    filmBackwardButton = createBarButton(
-        QStringLiteral("ICON_FILM_BACKWARD"), filmControlBar, 180, &MainWindow::filmBackward, false);
-    filmForwardButton = createBarButton(
-        QStringLiteral("ICON_FILM_FORWARD"), filmControlBar, 220, &MainWindow::filmForward, false);
-    filmVolumeButton = createBarButton(
-        QStringLiteral("ICON_FILM_VOLUME"), filmControlBar, 260, &MainWindow::filmVolume, true);
-    filmControlBar->hide();
-
-    filmVolumeSlider = new Slider(Qt::Vertical, this);
-    filmVolumeSlider->setObjectName(QStringLiteral("filmVolumeSlider"));
-    filmVolumeSlider->setFixedSize(QImage(QStringLiteral(":/icons/Background/POP_VOL_BK.png")).size());
-    filmVolumeSlider->setRange(1, 100);
-    filmVolumeSlider->setValue(100);
-    connect(filmVolumeSlider, &Slider::valueChanged, filmSource, &FilmSource::setVolume);
-    filmVolumeSlider->hide();
-
-    filmPositionSlider
-        = new HorizontalSlider(QImage(QStringLiteral(":/icons/Background/FILM_SCROLL_BAR.png")), this);
-    filmPositionSlider->setObjectName(QStringLiteral("filmPositionSlider"));
-    filmPositionSlider->setHandleWidth(22);
-    filmPositionSlider->setRange(0, 100);
-    connect(filmPositionSlider, &HorizontalSlider::valueChanged, filmSource, &FilmSource::setPosition);
-    filmPositionSlider->hide();
-    connect(filmSource, &FilmSource::tick, this, &MainWindow::filmTick);
-
-    photographCanvas = createCanvas(QStringLiteral("photographCanvas"));
+    ImageCanvas* photographCanvas = createCanvas(QStringLiteral("photographCanvas"));
     photographSource = new PhotographSource(photographCanvas, this);
-    photographSource->setPlayInterval(1000);
-    connect(photographSource, &PhotographSource::playDone, this, &MainWindow::photographPlayDone);
+    photographControls = new PhotographControls(this, photographSource, photographCanvas, dialogs);
+    connect(photographControls, &PhotographControls::commandStarted, this, &MainWindow::closeToolWindow);
 
-    photographControlBar
-        = new ImageWidget(QImage(QStringLiteral(":/icons/Background/PHOTO_CONTROL_BK.png")), this);
-    photographControlBar->setObjectName(QStringLiteral("photographControlBar"));
-    photographOpenButton = createBarButton(QStringLiteral("ICON_PHOTO_OPEN"), photographControlBar, 20,
-        &MainWindow::photographOpenDirectory, false);
-    photographPreviousButton = createBarButton(QStringLiteral("ICON_PHOTO_BACKWARD"), photographControlBar,
-        60, &MainWindow::photographPrevious, false);
-    photographSlideButton = createBarButton(
-        QStringLiteral("ICON_PHOTO_SLIDE"), photographControlBar, 100, &MainWindow::photographPlay, true);
-    photographNextButton = createBarButton(
-        QStringLiteral("ICON_PHOTO_FORWARD"), photographControlBar, 140, &MainWindow::photographNext, false);
-    photographThumbnailButton = createBarButton(QStringLiteral("ICON_PHOTO_THUMBNIL"), photographControlBar,
-        180, &MainWindow::photographPreview, true);
-    photographIntervalButton = createBarButton(QStringLiteral("ICON_PHOTO_TIME"), photographControlBar, 220,
-        &MainWindow::photographPlayInterval, true);
-    photographControlBar->hide();
-
-    intervalSlider = new Slider(Qt::Horizontal, this);
-    intervalSlider->setObjectName(QStringLiteral("intervalSlider"));
-    intervalSlider->setTickPosition(QSlider::TicksBelow);
-    intervalSlider->setFixedWidth(160);
-    intervalSlider->setPageStep(1);
-    intervalSlider->setRange(0, 5);
-    intervalSlider->setValue(0);
-    connect(intervalSlider, &Slider::valueChanged, this, &MainWindow::photographPlayIntervalChanged);
-    intervalSlider->hide();
-
-    intervalScaleLabel = new QLabel(QStringLiteral("1     2     5    10    15    30  sec."), this);
-    intervalScaleLabel->setObjectName(QStringLiteral("intervalScaleLabel"));
-    setTextColour(intervalScaleLabel, Qt::gray);
-    intervalScaleLabel->setFixedSize(200, 10);
-    intervalScaleLabel->hide();
-
-    photographCounterLabel = new QLabel(this);
-    photographCounterLabel->setObjectName(QStringLiteral("photographCounterLabel"));
-    photographCounterLabel->setFont(QFont(QStringLiteral("Arial"), 15));
-    setTextColour(photographCounterLabel, Qt::white);
-    connect(photographSource, &PhotographSource::photographChanged, this, &MainWindow::photographIdChange);
-    photographCounterLabel->setText(QStringLiteral("0/0"));
-    photographCounterLabel->hide();
-
-    photographScrollSlider
-        = new HorizontalSlider(QImage(QStringLiteral(":/icons/Background/PHOTO_SCROLL_BAR.png")), this);
-    photographScrollSlider->setObjectName(QStringLiteral("photographScrollSlider"));
-    photographScrollSlider->hide();
-    thumbnailStrip = new ThumbnailWidget(photographSource, photographScrollSlider, photographCanvas);
-    thumbnailStrip->setObjectName(QStringLiteral("thumbnailStrip"));
-    thumbnailStrip->hide();
-
-    drawingBoardCanvas = createCanvas(QStringLiteral("drawingBoardCanvas"));
+    ImageCanvas* drawingBoardCanvas = createCanvas(QStringLiteral("drawingBoardCanvas"));
     drawingBoardCanvas->setDrawingBoardMode(true);
     drawingBoardCanvas->fillCanvas(Qt::white);
+
+    recording = new RecordingCommand(
+        m_liveSource, liveCanvas, dialogs, [this] { return recordNow(); }, this);
+    recording->setButtons(recordButton, liveRecordButton, freezeButton);
+
+    modes[0].canvas = liveCanvas;
+    modes[0].enter = [this] {
+        liveRecordBar->show();
+        liveRecordBar->raise();
+        m_liveSource->resumeCapture();
+    };
+    modes[0].leave = [this] {
+        m_liveSource->pauseCapture();
+        liveRecordBar->hide();
+    };
+    modes[0].camera = true;
+    modes[0].board = false;
+    modes[1] = { modes[1].button, filmCanvas, [this] { filmControls->enter(); },
+        [this] { filmControls->leave(); }, false, false };
+    modes[2] = { modes[2].button, photographCanvas, [this] { photographControls->enter(); },
+        [this] { photographControls->leave(); }, false, false };
+    modes[3] = { modes[3].button, drawingBoardCanvas,
+        [drawingBoardCanvas] { drawingBoardCanvas->startAutoRefresh(); },
+        [drawingBoardCanvas] { drawingBoardCanvas->stopAutoRefresh(); }, false, true };
+    currentMode = &modes[0];
 
     m_currentCanvas = liveCanvas;
     liveCanvas->setMouseMode(ImageCanvas::MOUSE_FREEHAND);
     canvasStack->setCurrentWidget(liveCanvas);
-
-    expanded = false;
-    expand();
-    connectCommands();
-}
-
-// The sources go first, so that no frame reaches a canvas being destroyed.
-MainWindow::~MainWindow()
-{
-    if (recording || m_liveSource->isRecording())
-        m_liveSource->stopRecord();
-    delete m_liveSource;
-    m_liveSource = nullptr;
-    delete filmSource;
-    filmSource = nullptr;
-    delete photographSource;
-    photographSource = nullptr;
 }
 
 ImageButton* MainWindow::createPanelButton(const QString& icon, const QString& toolTip, const char* clickSlot,
@@ -333,16 +319,6 @@ ImageButton* MainWindow::createPanelButton(const QString& icon, const QString& t
         group->addButton(button);
     }
     panel->addButton(button);
-    return button;
-}
-
-ImageButton* MainWindow::createBarButton(
-    const QString& icon, QWidget* bar, int x, void (MainWindow::*slot)(), bool checkable)
-{
-    auto* button = new ImageButton(icon, bar, x, 5);
-    button->setObjectName(icon);
-    button->setCheckable(checkable);
-    connect(button, &ImageButton::clicked, this, slot);
     return button;
 }
 
@@ -366,6 +342,19 @@ void MainWindow::closeToolWindow()
     toolWindow = nullptr;
 }
 
+void MainWindow::closeForeignToolWindow(ImageButton* button)
+{
+    if (toolWindow && toolWindowButton != button)
+        closeToolWindow();
+}
+
+void MainWindow::showToolWindow(ImageButton* button, QWidget* window)
+{
+    toolWindow = window;
+    toolWindowButton = button;
+    window->show();
+}
+
 void MainWindow::reposition()
 {
     const int w = width();
@@ -376,28 +365,15 @@ void MainWindow::reposition()
     panel->resize(panel->width(), h - 100);
     aboutButton->move(aboutButtonX, h - 55);
     expandButton->move(4, 50);
-    liveButton->move(off + 40, 5);
-    filmButton->move(off + 147, 5);
-    photographButton->move(off + 254, 5);
-    drawingBoardButton->move(off + 361, 5);
+    const int modeX[] = { 40, 147, 254, 361 };
+    for (int i = 0; i < 4; ++i)
+        modes[i].button->move(off + modeX[i], 5);
     canvasStack->setGeometry(off + 36, 25, a - 55, h - 100);
     const QRect stack = canvasStack->geometry();
+    const QRect bottom(off, h - 60, a, 60);
     liveRecordBar->move(off + (a - liveRecordBar->width()) / 2, h - 60);
-    filmControlBar->move(off + (a - filmControlBar->width()) / 2, h - 60);
-    filmVolumeSlider->move(filmControlBar->x() + filmControlBar->width(),
-        filmControlBar->y() + filmControlBar->height() - filmVolumeSlider->height());
-    filmPositionSlider->setFixedSize(stack.width() + 2, 10);
-    filmPositionSlider->move(stack.x(), stack.y() + stack.height());
-    photographControlBar->move(off + (a - photographControlBar->width()) / 2, h - 60);
-    const int barRight = photographControlBar->x() + photographControlBar->width();
-    intervalSlider->move(barRight + 10, h - 50);
-    photographCounterLabel->setFixedSize(70, 30);
-    photographCounterLabel->move(w - 70, h - 60);
-    intervalScaleLabel->setGeometry(barRight + 12, h - 30, 200, 10);
-    thumbnailStrip->setFixedSize(stack.width(), 60);
-    thumbnailStrip->move(0, stack.height() - 7 - 60);
-    photographScrollSlider->setFixedSize(stack.width() + 2, 10);
-    photographScrollSlider->move(stack.x(), stack.y() + stack.height());
+    filmControls->reposition(bottom, stack);
+    photographControls->reposition(bottom, stack);
 }
 
 void MainWindow::expand()
@@ -427,277 +403,191 @@ void MainWindow::expand()
     reposition();
 }
 
-// Commands
-
-namespace {
-
-// Seconds between slides, by the interval slider's position.
-constexpr int PHOTOGRAPH_PLAY_INTERVALS[] = { 1, 2, 5, 10, 15, 30 };
-
-} // namespace
-
-void MainWindow::connectCommands()
-{
-    showError = [this](const QString& text) { QMessageBox::critical(this, tr("Error"), text); };
-    chooseFile = [this](const QString& folder, const QString& filter) {
-        return QFileDialog::getOpenFileName(this, QString(), folder, filter);
-    };
-    hasPrinters = [] { return !QPrinterInfo::availablePrinters().isEmpty(); };
-    runPrintDialog = [this](QPrinter* printer) {
-        QPrintDialog dialog(printer, this);
-        return dialog.exec() == QDialog::Accepted;
-    };
-    recordNow = [] { return QDateTime::currentDateTime(); };
-    connect(m_liveSource, &LiveSource::recordingFailed, this, &MainWindow::recordingFailed);
-    connect(m_liveSource, &LiveSource::recordingStopped, this, &MainWindow::recordingEnded);
-}
-
-void MainWindow::closeForeignToolWindow(ImageButton* button)
-{
-    if (toolWindow && toolWindowButton != button)
-        closeToolWindow();
-}
-
-void MainWindow::showToolWindow(ImageButton* button, QWidget* window)
-{
-    toolWindow = window;
-    toolWindowButton = button;
-    window->show();
-}
-
 void MainWindow::switchMode()
 {
-    const QList<ImageButton*> buttons { liveButton, filmButton, photographButton, drawingBoardButton };
-    const QList<ImageCanvas*> canvases { liveCanvas, filmCanvas, photographCanvas, drawingBoardCanvas };
-    int newMode = -1;
-    for (int i = 0; i < buttons.size() && newMode < 0; ++i) {
-        if (buttons[i]->isChecked())
-            newMode = i;
+    const Mode* next = nullptr;
+    for (const Mode& mode : modes) {
+        if (!next && mode.button->isChecked())
+            next = &mode;
     }
-    if (newMode < 0)
+    if (!next)
         return;
-    m_currentCanvas = canvases[newMode];
+    m_currentCanvas = next->canvas;
     canvasStack->setCurrentWidget(m_currentCanvas);
-    if (newMode == mode)
+    if (next == currentMode)
         return;
-
-    switch (mode) {
-    case 0:
-        m_liveSource->pauseCapture();
-        liveRecordBar->hide();
-        break;
-    case 1:
-        filmControlBar->hide();
-        filmVolumeButton->setChecked(false);
-        filmVolumeSlider->hide();
-        filmPositionSlider->hide();
-        filmSource->pauseCapture();
-        break;
-    case 2:
-        photographControlBar->hide();
-        photographIntervalButton->setChecked(false);
-        photographThumbnailButton->setChecked(false);
-        intervalSlider->hide();
-        intervalScaleLabel->hide();
-        thumbnailStrip->hide();
-        photographScrollSlider->hide();
-        photographCounterLabel->hide();
-        photographSource->pauseCapture();
-        break;
-    default:
-        drawingBoardCanvas->stopAutoRefresh();
-        break;
-    }
-
-    switch (newMode) {
-    case 0:
-        liveRecordBar->show();
-        liveRecordBar->raise();
-        m_liveSource->resumeCapture();
-        break;
-    case 1:
-        filmControlBar->show();
-        filmControlBar->raise();
-        filmPositionSlider->show();
-        filmSource->resumeCapture();
-        break;
-    case 2:
-        photographControlBar->show();
-        photographControlBar->raise();
-        photographCounterLabel->show();
-        photographSource->resumeCapture();
-        break;
-    default:
-        drawingBoardCanvas->startAutoRefresh();
-        break;
-    }
-    mode = newMode;
-
-    const bool live = mode == 0;
-    handButton->setEnabled(!live);
-    fillBackgroundButton->setEnabled(mode == 3);
-    for (ImageButton* button : { autoFocusButton, brightnessDownButton, brightnessUpButton, freezeButton,
-             recordButton, settingsButton })
-        button->setEnabled(live);
-
-    ImageCanvas* canvas = m_currentCanvas;
-    ImageButton* const toolButtons[] = { handButton, freehandButton, lineButton, arrowButton, rectangleButton,
-        circleButton, triangleButton, eraseButton, clipButton, textButton };
-    toolButtons[canvas->mouseMode]->setChecked(true);
-    maskButton->setChecked(canvas->maskMode != ImageCanvas::MASK_NONE);
-    maskButton->setImage(EffectTable::maskIcon(canvas->maskMode, EffectTable::PanelButton));
-    effectButton->setImage(EffectTable::effectIcon(canvas->effectMode, EffectTable::PanelButton));
-    freezeButton->setChecked(canvas->frozen);
-
+    currentMode->leave();
+    next->enter();
+    currentMode = next;
+    syncPanelToCanvas();
     closeToolWindow();
     panel->finishAdjusting();
     emit modeChanged();
 }
 
+// The panel shows the commands of the mode and the tool, mask, effect and freeze of its canvas.
+void MainWindow::syncPanelToCanvas()
+{
+    toolButtons[HandTool]->setEnabled(!currentMode->camera);
+    toolButtons[FillBackgroundTool]->setEnabled(currentMode->board);
+    for (ImageButton* button : { autoFocusButton, brightnessDownButton, brightnessUpButton, freezeButton,
+             recordButton, settingsButton })
+        button->setEnabled(currentMode->camera);
+
+    ImageCanvas* canvas = m_currentCanvas;
+    for (int i = 0; i < DrawingToolCount; ++i) {
+        if (drawingTools[i].mouseMode == canvas->mouseMode)
+            toolButtons[i]->setChecked(true);
+    }
+    maskButton->setChecked(canvas->maskMode != ImageCanvas::MASK_NONE);
+    maskButton->setImage(EffectTable::maskIcon(canvas->maskMode, EffectTable::PanelButton));
+    effectButton->setImage(EffectTable::effectIcon(canvas->effectMode, EffectTable::PanelButton));
+    freezeButton->setChecked(canvas->frozen);
+}
+
+void MainWindow::selectTool(DrawingTool tool)
+{
+    const DrawingToolRow& row = drawingTools[tool];
+    if (row.mouseMode >= 0)
+        m_currentCanvas->setMouseMode(ImageCanvas::MouseMode(row.mouseMode));
+    closeForeignToolWindow(toolButtons[tool]);
+}
+
+void MainWindow::holdTool(DrawingTool tool)
+{
+    const DrawingToolRow& row = drawingTools[tool];
+    if (row.mouseMode >= 0)
+        m_currentCanvas->setMouseMode(ImageCanvas::MouseMode(row.mouseMode));
+    closeToolWindow();
+    showToolWindow(toolButtons[tool], createToolPopup(tool));
+}
+
+QWidget* MainWindow::createToolPopup(DrawingTool tool)
+{
+    const DrawingToolRow& row = drawingTools[tool];
+    ImageButton* button = toolButtons[tool];
+    const QString title = tr(row.name);
+    switch (row.popup) {
+    case ToolPopup::Stroke:
+        return new ColorToolWindow(button, this, title, lineWidthText, lineColorText, QString());
+    case ToolPopup::Shape:
+        return new ColorToolWindow(button, this, title, lineWidthText, lineColorText, fillColorText);
+    case ToolPopup::Width:
+        return new ColorToolWindow(button, this, title, widthText, QString(), QString());
+    case ToolPopup::Text:
+        return new TextToolWindow(button, this);
+    case ToolPopup::Background:
+        return new FillBackgroundToolWindow(button, this, tr("Background Color"), fillColorText);
+    case ToolPopup::None:
+        break;
+    }
+    return nullptr;
+}
+
 void MainWindow::line()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_LINE);
-    closeForeignToolWindow(lineButton);
+    selectTool(LineTool);
 }
 
 void MainWindow::lineHold()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_LINE);
-    closeToolWindow();
-    showToolWindow(lineButton,
-        new ColorToolWindow(lineButton, this, QObject::tr("Line"), lineWidthText, lineColorText, QString()));
+    holdTool(LineTool);
 }
 
 void MainWindow::rectangle()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_RECTANGLE);
-    closeForeignToolWindow(rectangleButton);
+    selectTool(RectangleTool);
 }
 
 void MainWindow::rectangleHold()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_RECTANGLE);
-    closeToolWindow();
-    showToolWindow(rectangleButton,
-        new ColorToolWindow(
-            rectangleButton, this, QObject::tr("Rectangle"), lineWidthText, lineColorText, fillColorText));
+    holdTool(RectangleTool);
 }
 
 void MainWindow::freehand()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_FREEHAND);
-    closeForeignToolWindow(freehandButton);
+    selectTool(FreehandTool);
 }
 
 void MainWindow::freehandHold()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_FREEHAND);
-    closeToolWindow();
-    showToolWindow(freehandButton,
-        new ColorToolWindow(
-            freehandButton, this, QObject::tr("Freehand"), lineWidthText, lineColorText, QString()));
+    holdTool(FreehandTool);
 }
 
 void MainWindow::circle()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_CIRCLE);
-    closeForeignToolWindow(circleButton);
+    selectTool(CircleTool);
 }
 
 void MainWindow::circleHold()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_CIRCLE);
-    closeToolWindow();
-    showToolWindow(circleButton,
-        new ColorToolWindow(
-            circleButton, this, QObject::tr("Circle"), lineWidthText, lineColorText, fillColorText));
+    holdTool(CircleTool);
 }
 
 void MainWindow::arrow()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_ARROW);
-    closeForeignToolWindow(arrowButton);
+    selectTool(ArrowTool);
 }
 
 void MainWindow::arrowHold()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_ARROW);
-    closeToolWindow();
-    showToolWindow(arrowButton,
-        new ColorToolWindow(
-            arrowButton, this, QObject::tr("Arrow"), lineWidthText, lineColorText, fillColorText));
+    holdTool(ArrowTool);
 }
 
 void MainWindow::triangle()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_TRIANGLE);
-    closeForeignToolWindow(triangleButton);
+    selectTool(TriangleTool);
 }
 
 void MainWindow::triangleHold()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_TRIANGLE);
-    closeToolWindow();
-    showToolWindow(triangleButton,
-        new ColorToolWindow(
-            triangleButton, this, QObject::tr("Triangle"), lineWidthText, lineColorText, fillColorText));
+    holdTool(TriangleTool);
 }
 
 void MainWindow::erase()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_ERASE);
-    closeForeignToolWindow(eraseButton);
+    selectTool(EraserTool);
 }
 
 void MainWindow::eraseHold()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_ERASE);
-    closeToolWindow();
-    showToolWindow(eraseButton,
-        new ColorToolWindow(eraseButton, this, QObject::tr("Eraser"), widthText, QString(), QString()));
+    holdTool(EraserTool);
 }
 
 void MainWindow::text()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_TEXT);
-    closeForeignToolWindow(textButton);
+    selectTool(TextTool);
 }
 
 void MainWindow::textHold()
 {
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_TEXT);
-    closeToolWindow();
-    showToolWindow(textButton, new TextToolWindow(textButton, this));
+    holdTool(TextTool);
+}
+
+void MainWindow::clip()
+{
+    selectTool(ClipTool);
+}
+
+void MainWindow::hand()
+{
+    selectTool(HandTool);
+}
+
+void MainWindow::fillBackground()
+{
+    selectTool(FillBackgroundTool);
+}
+
+void MainWindow::fillBackgroundHold()
+{
+    holdTool(FillBackgroundTool);
 }
 
 void MainWindow::eraseAll()
 {
     closeToolWindow();
     m_currentCanvas->clearPainting();
-}
-
-void MainWindow::clip()
-{
-    closeToolWindow();
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_CLIP);
-}
-
-void MainWindow::hand()
-{
-    closeToolWindow();
-    m_currentCanvas->setMouseMode(ImageCanvas::MOUSE_HAND);
-}
-
-void MainWindow::fillBackground()
-{
-    closeForeignToolWindow(fillBackgroundButton);
-}
-
-void MainWindow::fillBackgroundHold()
-{
-    closeToolWindow();
-    showToolWindow(fillBackgroundButton,
-        new FillBackgroundToolWindow(fillBackgroundButton, this, tr("Background Color"), fillColorText));
 }
 
 void MainWindow::mask()
@@ -814,74 +704,10 @@ void MainWindow::freeze()
     osdFor(m_currentCanvas)->osdFreeze();
 }
 
-void MainWindow::setRecordButtonsChecked(bool checked)
-{
-    recordButton->setChecked(checked);
-    liveRecordButton->setChecked(checked);
-}
-
-// Never the name of an existing movie: a second recording within the same second gets "_2".
-QString MainWindow::recordingPath(const QString& folder) const
-{
-    return TimestampedFile::firstFreePath(folder, recordNow(), QStringLiteral("mov"));
-}
-
 void MainWindow::record()
 {
     closeToolWindow();
-    if (recording) {
-        m_liveSource->stopRecord();
-        osdFor(m_currentCanvas)->stopOsdRecord();
-        setRecordButtonsChecked(false);
-        recording = false;
-        return;
-    }
-    const QString folder = Config::recordPath();
-    if (!QFileInfo(folder).isDir()) {
-        setRecordButtonsChecked(false);
-        showError(tr("Please select a folder first."));
-        return;
-    }
-    if (!m_liveSource->running()) {
-        setRecordButtonsChecked(false);
-        showError(tr("No camera is connected. Connect the camera and try again."));
-        return;
-    }
-    m_liveSource->startRecord(recordingPath(folder));
-    if (!m_liveSource->running()) {
-        // The camera went away as the recording began.
-        setRecordButtonsChecked(false);
-        showError(tr("No camera is connected. Connect the camera and try again."));
-        return;
-    }
-    osdFor(m_currentCanvas)->osdRecord();
-    recording = true;
-    if (m_currentCanvas->frozen) {
-        {
-            QMutexLocker locker(&m_currentCanvas->mutex);
-            m_currentCanvas->frozen = false;
-        }
-        freezeButton->setChecked(false);
-    }
-    setRecordButtonsChecked(true);
-}
-
-// The live source ended the recording by itself; its clock belongs to the live canvas.
-void MainWindow::recordingEnded()
-{
-    if (!recording)
-        return;
-    recording = false;
-    osdFor(liveCanvas)->stopOsdRecord();
-    setRecordButtonsChecked(false);
-}
-
-// Shown after the live source has finished its own clean-up, which ends the recording at once.
-void MainWindow::recordingFailed(const QString& reason)
-{
-    QMetaObject::invokeMethod(
-        this, [this, reason] { showError(tr("The recording could not be saved: %1").arg(reason)); },
-        Qt::QueuedConnection);
+    recording->toggle(m_currentCanvas);
 }
 
 void MainWindow::snapshot()
@@ -889,7 +715,7 @@ void MainWindow::snapshot()
     closeToolWindow();
     const QString folder = Config::snapshotPath();
     if (!QFileInfo(folder).isDir()) {
-        showError(tr("Please select a folder first."));
+        dialogs.showError(tr("Please select a folder first."));
         return;
     }
     ImageCanvas* canvas = m_currentCanvas;
@@ -936,15 +762,15 @@ void MainWindow::print()
 {
     closeToolWindow();
     QImage picture = m_currentCanvas->currentImage();
-    if (!hasPrinters()) {
-        showError(tr("No printers found on this system."));
+    if (!dialogs.hasPrinters()) {
+        dialogs.showError(tr("No printers found on this system."));
         return;
     }
     QPrinter printer(QPrinter::ScreenResolution);
-    if (!runPrintDialog(&printer))
+    if (!dialogs.runPrintDialog(&printer))
         return;
     if (picture.isNull()) {
-        showError(tr("There is no picture to print."));
+        dialogs.showError(tr("There is no picture to print."));
         return;
     }
     const int pw = printer.width();
@@ -958,7 +784,7 @@ void MainWindow::print()
     const int h = int(picture.height() * scale);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        showError(tr("The picture could not be printed."));
+        dialogs.showError(tr("The picture could not be printed."));
         return;
     }
     painter.drawImage(QRect((pw - w) / 2, (ph - h) / 2, w, h), picture);
@@ -969,122 +795,4 @@ void MainWindow::About()
 {
     closeToolWindow();
     showToolWindow(aboutButton, new AboutToolWindow(aboutButton, this, aboutBackground.copy()));
-}
-
-void MainWindow::filmOpenFile()
-{
-    closeToolWindow();
-    const QString path
-        = chooseFile(Config::recordPath(), tr("All supported media files (*.avi *.mov *.mp4)"));
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        filmSource->setFile(path);
-}
-
-void MainWindow::filmPlay()
-{
-    closeToolWindow();
-    filmSource->play();
-}
-
-void MainWindow::filmPause()
-{
-    closeToolWindow();
-    filmSource->pause();
-}
-
-void MainWindow::filmStop()
-{
-    closeToolWindow();
-    filmSource->stop();
-}
-
-void MainWindow::filmBackward()
-{
-    closeToolWindow();
-    filmSource->backward();
-}
-
-void MainWindow::filmForward()
-{
-    closeToolWindow();
-    filmSource->forward();
-}
-
-void MainWindow::filmVolume()
-{
-    closeToolWindow();
-    filmVolumeSlider->setVisible(filmVolumeButton->isChecked());
-    filmVolumeSlider->raise();
-}
-
-// setValue emits nothing, so following the film never seeks it.
-void MainWindow::filmTick()
-{
-    filmPositionSlider->setValue(filmSource->currentPosition());
-}
-
-void MainWindow::photographOpenDirectory()
-{
-    closeToolWindow();
-    const QString path = chooseFile(Config::snapshotPath(), QString());
-    if (path.isEmpty())
-        return;
-    const QFileInfo picked(path);
-    const QDir folder = picked.absoluteDir();
-    if (folder.exists() && photographSource->setDirectory(folder, picked.fileName()))
-        photographSlideButton->setChecked(false);
-}
-
-void MainWindow::photographPrevious()
-{
-    closeToolWindow();
-    photographSource->previous();
-}
-
-void MainWindow::photographPlay()
-{
-    closeToolWindow();
-    if (photographSlideButton->isChecked())
-        photographSource->play();
-    else
-        photographSource->stop();
-}
-
-void MainWindow::photographPlayDone()
-{
-    photographSlideButton->setChecked(false);
-}
-
-void MainWindow::photographNext()
-{
-    closeToolWindow();
-    photographSource->next();
-}
-
-void MainWindow::photographPreview()
-{
-    closeToolWindow();
-    const bool shown = photographThumbnailButton->isChecked();
-    thumbnailStrip->setVisible(shown);
-    photographScrollSlider->setVisible(shown);
-}
-
-void MainWindow::photographPlayInterval()
-{
-    closeToolWindow();
-    const bool shown = photographIntervalButton->isChecked();
-    intervalSlider->setVisible(shown);
-    intervalScaleLabel->setVisible(shown);
-}
-
-void MainWindow::photographPlayIntervalChanged(int value)
-{
-    const int last = int(std::size(PHOTOGRAPH_PLAY_INTERVALS)) - 1;
-    photographSource->setPlayInterval(PHOTOGRAPH_PLAY_INTERVALS[qBound(0, value, last)] * 1000);
-}
-
-void MainWindow::photographIdChange(int id)
-{
-    photographCounterLabel->setText(
-        QStringLiteral("%1/%2").arg(id + 1).arg(photographSource->photographCount()));
 }

@@ -2,6 +2,7 @@
 
 #include "canvas/ImageCanvas.h"
 #include "sources/LiveSource.h"
+#include "ui/WindowDialogs.h"
 #include "widgets/StyleWindow.h"
 
 #include <QHash>
@@ -11,20 +12,17 @@
 
 #include <functional>
 
+class FilmControls;
 class FilmSource;
-class HorizontalSlider;
 class ImageButton;
-class ImageWidget;
 class OSDProcessor;
 class Panel;
+class PhotographControls;
 class PhotographSource;
 class QButtonGroup;
 class QDateTime;
-class QLabel;
-class QPrinter;
 class QStackedWidget;
-class Slider;
-class ThumbnailWidget;
+class RecordingCommand;
 
 // The application's window: the mode buttons, one canvas per mode, the three sources, the tool
 // panel with its commands, the film and photograph bars and at most one tool window. Every
@@ -101,62 +99,75 @@ private slots:
     void print();
     void About();
 
-    void filmOpenFile();
-    void filmPlay();
-    void filmPause();
-    void filmStop();
-    void filmBackward();
-    void filmForward();
-    void filmVolume();
-    void filmTick();
-    void photographOpenDirectory();
-    void photographPrevious();
-    void photographPlay();
-    void photographPlayDone();
-    void photographNext();
-    void photographPreview();
-    void photographPlayInterval();
-    void photographPlayIntervalChanged(int value);
-    void photographIdChange(int id);
+public:
+    // The window's dialogs, by default the real modal ones; a test replaces them to answer.
+    WindowDialogs dialogs;
+    // The wall time that names a recording.
+    std::function<QDateTime()> recordNow;
 
 private:
+    // The Noting group's buttons in the panel's order; drawingTools holds a row for each.
+    enum DrawingTool {
+        LineTool,
+        RectangleTool,
+        FreehandTool,
+        CircleTool,
+        ArrowTool,
+        TriangleTool,
+        EraserTool,
+        TextTool,
+        EraseAllTool,
+        ClipTool,
+        HandTool,
+        FillBackgroundTool,
+        DrawingToolCount
+    };
+    struct DrawingToolRow;
+    static const DrawingToolRow drawingTools[DrawingToolCount];
+
+    // One row per mode button, in the buttons' order.
+    struct Mode
+    {
+        ImageButton* button;
+        ImageCanvas* canvas;
+        std::function<void()> enter;
+        std::function<void()> leave;
+        bool camera; // the camera's own commands apply
+        bool board; // the background can be filled
+    };
+
+    void createModeButtons();
+    void createPanel();
+    void createDrawingTools(QButtonGroup* group);
+    void createModes();
     ImageButton* createPanelButton(const QString& icon, const QString& toolTip, const char* clickSlot,
         const char* holdSlot, QButtonGroup* group);
-    ImageButton* createBarButton(
-        const QString& icon, QWidget* bar, int x, void (MainWindow::*slot)(), bool checkable);
     ImageCanvas* createCanvas(const QString& name);
+
+    // A click selects the tool's mouse mode; a hold also opens its popup.
+    void selectTool(DrawingTool tool);
+    void holdTool(DrawingTool tool);
+    QWidget* createToolPopup(DrawingTool tool);
+    void syncPanelToCanvas();
+
     // The close-any rule: deletes the tool window, shown or hidden.
     void closeToolWindow();
+    // The close-foreign rule: a tool window of another button goes.
+    void closeForeignToolWindow(ImageButton* button);
+    void showToolWindow(ImageButton* button, QWidget* window);
 
-    ImageButton* liveButton;
-    ImageButton* filmButton;
-    ImageButton* photographButton;
-    ImageButton* drawingBoardButton;
     ImageButton* aboutButton;
     ImageButton* expandButton;
     QStackedWidget* canvasStack;
     ImageCanvas* liveCanvas;
-    ImageCanvas* filmCanvas;
-    ImageCanvas* photographCanvas;
-    ImageCanvas* drawingBoardCanvas;
     ImageCanvas* m_currentCanvas;
     // A ToolWindow; held as its QWidget base so that this layer needs no tool window type.
     QPointer<QWidget> toolWindow;
+    ImageButton* toolWindowButton = nullptr;
     QHash<ImageCanvas*, OSDProcessor*> osdMap;
     Panel* panel;
 
-    ImageButton* lineButton;
-    ImageButton* rectangleButton;
-    ImageButton* freehandButton;
-    ImageButton* circleButton;
-    ImageButton* arrowButton;
-    ImageButton* triangleButton;
-    ImageButton* eraseButton;
-    ImageButton* textButton;
-    ImageButton* eraseAllButton;
-    ImageButton* clipButton;
-    ImageButton* handButton;
-    ImageButton* fillBackgroundButton;
+    ImageButton* toolButtons[DrawingToolCount];
     ImageButton* maskButton;
     ImageButton* effectButton;
     ImageButton* zoomOutButton;
@@ -173,63 +184,18 @@ private:
     ImageButton* printButton;
 
     QWidget* liveRecordBar;
-    ImageButton* liveRecordButton;
-    ImageWidget* filmControlBar;
-    Slider* filmVolumeSlider;
-    HorizontalSlider* filmPositionSlider;
-    ImageButton* filmOpenButton;
-    ImageButton* filmPlayButton;
-    ImageButton* filmPauseButton;
-    ImageButton* filmStopButton;
-    ImageButton* filmBackwardButton;
-    ImageButton* filmForwardButton;
-    ImageButton* filmVolumeButton;
-    ImageWidget* photographControlBar;
-    ImageButton* photographOpenButton;
-    ImageButton* photographPreviousButton;
-    ImageButton* photographSlideButton;
-    ImageButton* photographNextButton;
-    ImageButton* photographThumbnailButton;
-    ImageButton* photographIntervalButton;
-    Slider* intervalSlider;
-    QLabel* intervalScaleLabel;
-    QLabel* photographCounterLabel;
-    ThumbnailWidget* thumbnailStrip;
-    HorizontalSlider* photographScrollSlider;
+    Mode modes[4];
+    const Mode* currentMode;
+    FilmControls* filmControls;
+    PhotographControls* photographControls;
+    RecordingCommand* recording;
 
     LiveSource* m_liveSource;
     FilmSource* filmSource;
     PhotographSource* photographSource;
     bool expanded = false;
-    bool recording = false;
-    int mode = 0;
     ImageCanvas::MaskMode savedMaskMode = ImageCanvas::MASK_CIRCLE;
     QString aboutIconName;
     int aboutButtonX;
     QImage aboutBackground;
-
-    // Commands
-public:
-    // The window's dialogs go through these, so that a test can answer them; by default they are
-    // the real modal ones. showError shows an "Error" box; chooseFile an open-file dialog in
-    // folder with filter, giving the picked path or an empty one; runPrintDialog is true when
-    // the user accepts printing on printer.
-    std::function<void(const QString& text)> showError;
-    std::function<QString(const QString& folder, const QString& filter)> chooseFile;
-    std::function<bool()> hasPrinters;
-    std::function<bool(QPrinter* printer)> runPrintDialog;
-    // The wall time that names a recording.
-    std::function<QDateTime()> recordNow;
-
-private:
-    void connectCommands();
-    // The close-foreign rule: a tool window of another button goes.
-    void closeForeignToolWindow(ImageButton* button);
-    void showToolWindow(ImageButton* button, QWidget* window);
-    void setRecordButtonsChecked(bool checked);
-    QString recordingPath(const QString& folder) const;
-    void recordingEnded();
-    void recordingFailed(const QString& reason);
-
-    ImageButton* toolWindowButton = nullptr;
 };

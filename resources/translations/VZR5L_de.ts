@@ -24,6 +24,13 @@
     </message>
 </context>
 <context>
+    <name>FilmControls</name>
+    <message>
+        <source>All supported media files (*.avi *.mov *.mp4)</source>
+        <translation>Alle unterstützten Mediendateien (*.avi *.mov *.mp4)</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>
@@ -185,24 +192,12 @@
         <translation>Drucken</translation>
     </message>
     <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
         <source>Background Color</source>
         <translation>Hintergrundfarbe</translation>
     </message>
     <message>
         <source>Please select a folder first.</source>
         <translation>Bitte wählen Sie zuerst einen Ordner.</translation>
-    </message>
-    <message>
-        <source>No camera is connected. Connect the camera and try again.</source>
-        <translation>Es ist keine Kamera angeschlossen. Schließen Sie die Kamera an und versuchen Sie es erneut.</translation>
-    </message>
-    <message>
-        <source>The recording could not be saved: %1</source>
-        <translation>Die Aufnahme konnte nicht gespeichert werden: %1</translation>
     </message>
     <message>
         <source>No printers found on this system.</source>
@@ -215,10 +210,6 @@
     <message>
         <source>The picture could not be printed.</source>
         <translation>Das Bild konnte nicht gedruckt werden.</translation>
-    </message>
-    <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>Alle unterstützten Mediendateien (*.avi *.mov *.mp4)</translation>
     </message>
 </context>
 <context>
@@ -236,34 +227,18 @@
     </message>
 </context>
 <context>
-    <name>QObject</name>
+    <name>RecordingCommand</name>
     <message>
-        <source>Line</source>
-        <translation>Linie</translation>
+        <source>Please select a folder first.</source>
+        <translation>Bitte wählen Sie zuerst einen Ordner.</translation>
     </message>
     <message>
-        <source>Rectangle</source>
-        <translation>Rechteck</translation>
+        <source>No camera is connected. Connect the camera and try again.</source>
+        <translation>Es ist keine Kamera angeschlossen. Schließen Sie die Kamera an und versuchen Sie es erneut.</translation>
     </message>
     <message>
-        <source>Freehand</source>
-        <translation>Freihand</translation>
-    </message>
-    <message>
-        <source>Circle</source>
-        <translation>Kreis</translation>
-    </message>
-    <message>
-        <source>Arrow</source>
-        <translation>Pfeil</translation>
-    </message>
-    <message>
-        <source>Triangle</source>
-        <translation>Dreieck</translation>
-    </message>
-    <message>
-        <source>Eraser</source>
-        <translation>Radierer</translation>
+        <source>The recording could not be saved: %1</source>
+        <translation>Die Aufnahme konnte nicht gespeichert werden: %1</translation>
     </message>
 </context>
 <context>
@@ -354,6 +329,13 @@
     <message>
         <source>Color</source>
         <translation>Farbe</translation>
+    </message>
+</context>
+<context>
+    <name>WindowDialogs</name>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
     </message>
 </context>
 </TS>

@@ -24,6 +24,13 @@
     </message>
 </context>
 <context>
+    <name>FilmControls</name>
+    <message>
+        <source>All supported media files (*.avi *.mov *.mp4)</source>
+        <translation>Todos los archivos multimedia compatibles (*.avi *.mov *.mp4)</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>
@@ -185,24 +192,12 @@
         <translation>Imprimir</translation>
     </message>
     <message>
-        <source>Error</source>
-        <translation>Error</translation>
-    </message>
-    <message>
         <source>Background Color</source>
         <translation>Color de fondo</translation>
     </message>
     <message>
         <source>Please select a folder first.</source>
         <translation>Seleccione primero una carpeta.</translation>
-    </message>
-    <message>
-        <source>No camera is connected. Connect the camera and try again.</source>
-        <translation>No hay ninguna cámara conectada. Conecte la cámara e inténtelo de nuevo.</translation>
-    </message>
-    <message>
-        <source>The recording could not be saved: %1</source>
-        <translation>No se pudo guardar la grabación: %1</translation>
     </message>
     <message>
         <source>No printers found on this system.</source>
@@ -215,10 +210,6 @@
     <message>
         <source>The picture could not be printed.</source>
         <translation>No se pudo imprimir la imagen.</translation>
-    </message>
-    <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>Todos los archivos multimedia compatibles (*.avi *.mov *.mp4)</translation>
     </message>
 </context>
 <context>
@@ -236,34 +227,18 @@
     </message>
 </context>
 <context>
-    <name>QObject</name>
+    <name>RecordingCommand</name>
     <message>
-        <source>Line</source>
-        <translation>Línea</translation>
+        <source>Please select a folder first.</source>
+        <translation>Seleccione primero una carpeta.</translation>
     </message>
     <message>
-        <source>Rectangle</source>
-        <translation>Rectángulo</translation>
+        <source>No camera is connected. Connect the camera and try again.</source>
+        <translation>No hay ninguna cámara conectada. Conecte la cámara e inténtelo de nuevo.</translation>
     </message>
     <message>
-        <source>Freehand</source>
-        <translation>Mano alzada</translation>
-    </message>
-    <message>
-        <source>Circle</source>
-        <translation>Círculo</translation>
-    </message>
-    <message>
-        <source>Arrow</source>
-        <translation>Flecha</translation>
-    </message>
-    <message>
-        <source>Triangle</source>
-        <translation>Triángulo</translation>
-    </message>
-    <message>
-        <source>Eraser</source>
-        <translation>Borrador</translation>
+        <source>The recording could not be saved: %1</source>
+        <translation>No se pudo guardar la grabación: %1</translation>
     </message>
 </context>
 <context>
@@ -354,6 +329,13 @@
     <message>
         <source>Color</source>
         <translation>Color</translation>
+    </message>
+</context>
+<context>
+    <name>WindowDialogs</name>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
     </message>
 </context>
 </TS>

@@ -24,6 +24,13 @@
     </message>
 </context>
 <context>
+    <name>FilmControls</name>
+    <message>
+        <source>All supported media files (*.avi *.mov *.mp4)</source>
+        <translation>Tous les fichiers multimédias pris en charge (*.avi *.mov *.mp4)</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>
@@ -185,24 +192,12 @@
         <translation>Imprimer</translation>
     </message>
     <message>
-        <source>Error</source>
-        <translation>Erreur</translation>
-    </message>
-    <message>
         <source>Background Color</source>
         <translation>Couleur de fond</translation>
     </message>
     <message>
         <source>Please select a folder first.</source>
         <translation>Veuillez d&apos;abord choisir un dossier.</translation>
-    </message>
-    <message>
-        <source>No camera is connected. Connect the camera and try again.</source>
-        <translation>Aucune caméra n&apos;est connectée. Branchez la caméra, puis réessayez.</translation>
-    </message>
-    <message>
-        <source>The recording could not be saved: %1</source>
-        <translation>Impossible d&apos;enregistrer la vidéo : %1</translation>
     </message>
     <message>
         <source>No printers found on this system.</source>
@@ -215,10 +210,6 @@
     <message>
         <source>The picture could not be printed.</source>
         <translation>Impossible d&apos;imprimer l&apos;image.</translation>
-    </message>
-    <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>Tous les fichiers multimédias pris en charge (*.avi *.mov *.mp4)</translation>
     </message>
 </context>
 <context>
@@ -236,34 +227,18 @@
     </message>
 </context>
 <context>
-    <name>QObject</name>
+    <name>RecordingCommand</name>
     <message>
-        <source>Line</source>
-        <translation>Ligne</translation>
+        <source>Please select a folder first.</source>
+        <translation>Veuillez d&apos;abord choisir un dossier.</translation>
     </message>
     <message>
-        <source>Rectangle</source>
-        <translation>Rectangle</translation>
+        <source>No camera is connected. Connect the camera and try again.</source>
+        <translation>Aucune caméra n&apos;est connectée. Branchez la caméra, puis réessayez.</translation>
     </message>
     <message>
-        <source>Freehand</source>
-        <translation>Main levée</translation>
-    </message>
-    <message>
-        <source>Circle</source>
-        <translation>Cercle</translation>
-    </message>
-    <message>
-        <source>Arrow</source>
-        <translation>Flèche</translation>
-    </message>
-    <message>
-        <source>Triangle</source>
-        <translation>Triangle</translation>
-    </message>
-    <message>
-        <source>Eraser</source>
-        <translation>Gomme</translation>
+        <source>The recording could not be saved: %1</source>
+        <translation>Impossible d&apos;enregistrer la vidéo : %1</translation>
     </message>
 </context>
 <context>
@@ -354,6 +329,13 @@
     <message>
         <source>Color</source>
         <translation>Couleur</translation>
+    </message>
+</context>
+<context>
+    <name>WindowDialogs</name>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
     </message>
 </context>
 </TS>

@@ -24,6 +24,13 @@
     </message>
 </context>
 <context>
+    <name>FilmControls</name>
+    <message>
+        <source>All supported media files (*.avi *.mov *.mp4)</source>
+        <translation>サポートされているすべてのメディアファイル (*.avi *.mov *.mp4)</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>
@@ -185,24 +192,12 @@
         <translation>印刷</translation>
     </message>
     <message>
-        <source>Error</source>
-        <translation>エラー</translation>
-    </message>
-    <message>
         <source>Background Color</source>
         <translation>背景色</translation>
     </message>
     <message>
         <source>Please select a folder first.</source>
         <translation>先にフォルダーを選択してください。</translation>
-    </message>
-    <message>
-        <source>No camera is connected. Connect the camera and try again.</source>
-        <translation>カメラが接続されていません。カメラを接続してから、もう一度お試しください。</translation>
-    </message>
-    <message>
-        <source>The recording could not be saved: %1</source>
-        <translation>録画を保存できませんでした: %1</translation>
     </message>
     <message>
         <source>No printers found on this system.</source>
@@ -215,10 +210,6 @@
     <message>
         <source>The picture could not be printed.</source>
         <translation>画像を印刷できませんでした。</translation>
-    </message>
-    <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>サポートされているすべてのメディアファイル (*.avi *.mov *.mp4)</translation>
     </message>
 </context>
 <context>
@@ -236,34 +227,18 @@
     </message>
 </context>
 <context>
-    <name>QObject</name>
+    <name>RecordingCommand</name>
     <message>
-        <source>Line</source>
-        <translation>直線</translation>
+        <source>Please select a folder first.</source>
+        <translation>先にフォルダーを選択してください。</translation>
     </message>
     <message>
-        <source>Rectangle</source>
-        <translation>四角形</translation>
+        <source>No camera is connected. Connect the camera and try again.</source>
+        <translation>カメラが接続されていません。カメラを接続してから、もう一度お試しください。</translation>
     </message>
     <message>
-        <source>Freehand</source>
-        <translation>フリーハンド</translation>
-    </message>
-    <message>
-        <source>Circle</source>
-        <translation>円</translation>
-    </message>
-    <message>
-        <source>Arrow</source>
-        <translation>矢印</translation>
-    </message>
-    <message>
-        <source>Triangle</source>
-        <translation>三角形</translation>
-    </message>
-    <message>
-        <source>Eraser</source>
-        <translation>消しゴム</translation>
+        <source>The recording could not be saved: %1</source>
+        <translation>録画を保存できませんでした: %1</translation>
     </message>
 </context>
 <context>
@@ -354,6 +329,13 @@
     <message>
         <source>Color</source>
         <translation>色</translation>
+    </message>
+</context>
+<context>
+    <name>WindowDialogs</name>
+    <message>
+        <source>Error</source>
+        <translation>エラー</translation>
     </message>
 </context>
 </TS>

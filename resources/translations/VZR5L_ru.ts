@@ -24,6 +24,13 @@
     </message>
 </context>
 <context>
+    <name>FilmControls</name>
+    <message>
+        <source>All supported media files (*.avi *.mov *.mp4)</source>
+        <translation>Все поддерживаемые медиафайлы (*.avi *.mov *.mp4)</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>
@@ -185,24 +192,12 @@
         <translation>Печать</translation>
     </message>
     <message>
-        <source>Error</source>
-        <translation>Ошибка</translation>
-    </message>
-    <message>
         <source>Background Color</source>
         <translation>Цвет фона</translation>
     </message>
     <message>
         <source>Please select a folder first.</source>
         <translation>Сначала выберите папку.</translation>
-    </message>
-    <message>
-        <source>No camera is connected. Connect the camera and try again.</source>
-        <translation>Камера не подключена. Подключите камеру и повторите попытку.</translation>
-    </message>
-    <message>
-        <source>The recording could not be saved: %1</source>
-        <translation>Не удалось сохранить запись: %1</translation>
     </message>
     <message>
         <source>No printers found on this system.</source>
@@ -215,10 +210,6 @@
     <message>
         <source>The picture could not be printed.</source>
         <translation>Не удалось напечатать изображение.</translation>
-    </message>
-    <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>Все поддерживаемые медиафайлы (*.avi *.mov *.mp4)</translation>
     </message>
 </context>
 <context>
@@ -236,34 +227,18 @@
     </message>
 </context>
 <context>
-    <name>QObject</name>
+    <name>RecordingCommand</name>
     <message>
-        <source>Line</source>
-        <translation>Линия</translation>
+        <source>Please select a folder first.</source>
+        <translation>Сначала выберите папку.</translation>
     </message>
     <message>
-        <source>Rectangle</source>
-        <translation>Прямоугольник</translation>
+        <source>No camera is connected. Connect the camera and try again.</source>
+        <translation>Камера не подключена. Подключите камеру и повторите попытку.</translation>
     </message>
     <message>
-        <source>Freehand</source>
-        <translation>От руки</translation>
-    </message>
-    <message>
-        <source>Circle</source>
-        <translation>Круг</translation>
-    </message>
-    <message>
-        <source>Arrow</source>
-        <translation>Стрелка</translation>
-    </message>
-    <message>
-        <source>Triangle</source>
-        <translation>Треугольник</translation>
-    </message>
-    <message>
-        <source>Eraser</source>
-        <translation>Ластик</translation>
+        <source>The recording could not be saved: %1</source>
+        <translation>Не удалось сохранить запись: %1</translation>
     </message>
 </context>
 <context>
@@ -354,6 +329,13 @@
     <message>
         <source>Color</source>
         <translation>Цвет</translation>
+    </message>
+</context>
+<context>
+    <name>WindowDialogs</name>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
     </message>
 </context>
 </TS>

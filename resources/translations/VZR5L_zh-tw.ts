@@ -24,6 +24,13 @@
     </message>
 </context>
 <context>
+    <name>FilmControls</name>
+    <message>
+        <source>All supported media files (*.avi *.mov *.mp4)</source>
+        <translation>所有支援的媒體檔案 (*.avi *.mov *.mp4)</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>
@@ -185,24 +192,12 @@
         <translation>列印</translation>
     </message>
     <message>
-        <source>Error</source>
-        <translation>錯誤</translation>
-    </message>
-    <message>
         <source>Background Color</source>
         <translation>背景顏色</translation>
     </message>
     <message>
         <source>Please select a folder first.</source>
         <translation>請先選擇資料夾。</translation>
-    </message>
-    <message>
-        <source>No camera is connected. Connect the camera and try again.</source>
-        <translation>未連接攝影機。請連接攝影機後再試一次。</translation>
-    </message>
-    <message>
-        <source>The recording could not be saved: %1</source>
-        <translation>無法儲存錄影：%1</translation>
     </message>
     <message>
         <source>No printers found on this system.</source>
@@ -215,10 +210,6 @@
     <message>
         <source>The picture could not be printed.</source>
         <translation>無法列印影像。</translation>
-    </message>
-    <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>所有支援的媒體檔案 (*.avi *.mov *.mp4)</translation>
     </message>
 </context>
 <context>
@@ -236,34 +227,18 @@
     </message>
 </context>
 <context>
-    <name>QObject</name>
+    <name>RecordingCommand</name>
     <message>
-        <source>Line</source>
-        <translation>直線</translation>
+        <source>Please select a folder first.</source>
+        <translation>請先選擇資料夾。</translation>
     </message>
     <message>
-        <source>Rectangle</source>
-        <translation>矩形</translation>
+        <source>No camera is connected. Connect the camera and try again.</source>
+        <translation>未連接攝影機。請連接攝影機後再試一次。</translation>
     </message>
     <message>
-        <source>Freehand</source>
-        <translation>手繪</translation>
-    </message>
-    <message>
-        <source>Circle</source>
-        <translation>圓形</translation>
-    </message>
-    <message>
-        <source>Arrow</source>
-        <translation>箭頭</translation>
-    </message>
-    <message>
-        <source>Triangle</source>
-        <translation>三角形</translation>
-    </message>
-    <message>
-        <source>Eraser</source>
-        <translation>橡皮擦</translation>
+        <source>The recording could not be saved: %1</source>
+        <translation>無法儲存錄影：%1</translation>
     </message>
 </context>
 <context>
@@ -354,6 +329,13 @@
     <message>
         <source>Color</source>
         <translation>顏色</translation>
+    </message>
+</context>
+<context>
+    <name>WindowDialogs</name>
+    <message>
+        <source>Error</source>
+        <translation>錯誤</translation>
     </message>
 </context>
 </TS>

@@ -57,7 +57,7 @@ void tst_WindowFaults::init()
     errors.clear();
     window = std::make_unique<MainWindow>();
     LiveSourceTestHook::takeOver(*window->liveSource(), clock);
-    window->showError = [this](const QString& text) { errors << text; };
+    window->dialogs.showError = [this](const QString& text) { errors << text; };
     window->show();
 }
 

@@ -6,7 +6,9 @@
 #include "canvas/OSDProcessor.h"
 #include "sources/FilmSource.h"
 #include "tools/ColorToolWindow.h"
+#include "tools/FillBackgroundToolWindow.h"
 #include "tools/MaskToolWindow.h"
+#include "tools/TextToolWindow.h"
 #include "tools/ToolWindow.h"
 #include "ui/MainWindow.h"
 #include "widgets/HorizontalSlider.h"
@@ -74,6 +76,8 @@ private slots:
     void toolStateSurvivesModeSwitch();
     void maskToggleAcrossCanvases();
     void toolWindowRules();
+    void everyToolSelectsAndOpensItsOwn_data();
+    void everyToolSelectsAndOpensItsOwn();
     void zoomInLiveDrivesTheCamera();
     void zoomInPhotographStepsTheView();
     void snapshotButtonStates();
@@ -134,14 +138,14 @@ void tst_Commands::init()
 
     window = std::make_unique<MainWindow>();
     LiveSourceTestHook::takeOver(*window->liveSource(), clock);
-    window->showError = [this](const QString& text) { dialogs.errors << text; };
-    window->chooseFile = [this](const QString& folder, const QString& filter) {
+    window->dialogs.showError = [this](const QString& text) { dialogs.errors << text; };
+    window->dialogs.chooseFile = [this](const QString& folder, const QString& filter) {
         dialogs.folders << folder;
         dialogs.filters << filter;
         return dialogs.pick;
     };
-    window->hasPrinters = [this] { return dialogs.printers; };
-    window->runPrintDialog = [this](QPrinter* printer) {
+    window->dialogs.hasPrinters = [this] { return dialogs.printers; };
+    window->dialogs.runPrintDialog = [this](QPrinter* printer) {
         ++dialogs.printDialogs;
         if (dialogs.pdf.isEmpty())
             return false;
@@ -305,6 +309,80 @@ void tst_Commands::toolWindowRules()
     connect(window.get(), &MainWindow::modeChanged, this, [&] { openAtChange = popup() != nullptr; });
     child("photographButton")->click();
     QVERIFY(!openAtChange);
+}
+
+void tst_Commands::everyToolSelectsAndOpensItsOwn_data()
+{
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<int>("mouseMode"); // -1: the tool leaves the canvas's mode alone
+    QTest::addColumn<QString>("popupClass"); // empty: a hold opens nothing
+    QTest::addColumn<QStringList>("labels");
+
+    const QString colour = QStringLiteral("ColorToolWindow");
+    const QStringList stroke { "Line Width", "Line Color" };
+    const QStringList shape = stroke + QStringList { "Fill Color" };
+    QTest::newRow("line") << "ICON_LINE" << int(ImageCanvas::MOUSE_LINE) << colour
+                          << QStringList { "Line" } + stroke;
+    QTest::newRow("rectangle") << "ICON_RETANGLE" << int(ImageCanvas::MOUSE_RECTANGLE) << colour
+                               << QStringList { "Rectangle" } + shape;
+    QTest::newRow("freehand") << "ICON_FREEHAND" << int(ImageCanvas::MOUSE_FREEHAND) << colour
+                              << QStringList { "Freehand" } + stroke;
+    QTest::newRow("circle") << "ICON_CIRCLE" << int(ImageCanvas::MOUSE_CIRCLE) << colour
+                            << QStringList { "Circle" } + shape;
+    QTest::newRow("arrow") << "ICON_ARROW" << int(ImageCanvas::MOUSE_ARROW) << colour
+                           << QStringList { "Arrow" } + shape;
+    QTest::newRow("triangle") << "ICON_TRIANGLE" << int(ImageCanvas::MOUSE_TRIANGLE) << colour
+                              << QStringList { "Triangle" } + shape;
+    QTest::newRow("eraser") << "ICON_ERASE" << int(ImageCanvas::MOUSE_ERASE) << colour
+                            << QStringList { "Eraser", "Width" };
+    QTest::newRow("text") << "ICON_TEXT" << int(ImageCanvas::MOUSE_TEXT) << "TextToolWindow" << QStringList();
+    QTest::newRow("clip") << "ICON_COPY" << int(ImageCanvas::MOUSE_CLIP) << QString() << QStringList();
+    QTest::newRow("hand") << "ICON_HAND" << int(ImageCanvas::MOUSE_HAND) << QString() << QStringList();
+    QTest::newRow("fill background") << "ICON_FILL" << -1 << "FillBackgroundToolWindow"
+                                     << QStringList { "Background Color", "Fill Color" };
+}
+
+// On the board, where every tool applies: a click selects the tool's mode and closes another
+// tool's popup; a hold selects it too and opens the tool's own popup with its rows.
+void tst_Commands::everyToolSelectsAndOpensItsOwn()
+{
+    QFETCH(QString, icon);
+    QFETCH(int, mouseMode);
+    QFETCH(QString, popupClass);
+    QFETCH(QStringList, labels);
+
+    child("drawingBoardButton")->click();
+    auto* button = child(qPrintable(icon));
+    QVERIFY(button->isEnabled());
+    QMetaObject::invokeMethod(child("ICON_MASK_CIRCLE"), "hold");
+    QVERIFY(qobject_cast<MaskToolWindow*>(popup()));
+    canvas()->setMouseMode(
+        mouseMode == ImageCanvas::MOUSE_LINE ? ImageCanvas::MOUSE_ARROW : ImageCanvas::MOUSE_LINE);
+    const ImageCanvas::MouseMode before = canvas()->mouseMode;
+    button->click();
+    QVERIFY(!popup());
+    QCOMPARE(int(canvas()->mouseMode), mouseMode < 0 ? int(before) : mouseMode);
+
+    canvas()->setMouseMode(before);
+    QMetaObject::invokeMethod(button, "hold");
+    ToolWindow* opened = popup();
+    if (popupClass.isEmpty()) {
+        QVERIFY(!opened);
+        QCOMPARE(canvas()->mouseMode, before);
+        return;
+    }
+    QCOMPARE(int(canvas()->mouseMode), mouseMode < 0 ? int(before) : mouseMode);
+    QVERIFY(opened);
+    QCOMPARE(QString::fromLatin1(opened->metaObject()->className()), popupClass);
+    QStringList shown;
+    for (QLabel* label : opened->findChildren<QLabel*>())
+        shown << label->text();
+    for (const QString& label : labels)
+        QVERIFY2(shown.contains(label), qPrintable(label));
+    if (popupClass == QLatin1String("ColorToolWindow"))
+        QCOMPARE(shown.size(), labels.size());
+    button->click(); // its own click keeps it
+    QCOMPARE(popup(), opened);
 }
 
 void tst_Commands::zoomInLiveDrivesTheCamera()

@@ -73,7 +73,7 @@ void tst_EndToEnd::initTestCase()
     Config::setRecordPath(home.filePath(QStringLiteral("videos")));
     Config::setSnapshotMode(ImageCanvas::SNAPSHOT_SINGLE);
     window = std::make_unique<MainWindow>();
-    window->showError = [](const QString& text) { QFAIL(qPrintable(text)); };
+    window->dialogs.showError = [](const QString& text) { QFAIL(qPrintable(text)); };
     window->move(0, 0);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
