@@ -1,6 +1,7 @@
 #include "canvas/ImageCanvas.h"
 #include "sources/FilmSource.h"
 #include "sources/linux/FilmSourcePrivate.h"
+#include "tests/support/SteppedFilmSource.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,17 +90,6 @@ public:
     std::atomic<int> delivered { 0 };
     std::atomic<int> distinct { 0 };
     std::atomic<uint> lastKey { 0 };
-};
-
-class SteppedFilmSource : public FilmSource
-{
-public:
-    using FilmSource::FilmSource;
-    qint64 elapsed = 0;
-
-protected:
-    qint64 stepElapsed() const override { return elapsed; }
-    void restartStep() override { elapsed = 0; }
 };
 
 // Normal play into the canvas at the display's pace.

@@ -6,8 +6,8 @@
 
 #include "canvas/ImageCanvas.h"
 #include "media/MovieRewriter.h"
-#include "sources/ICaptureCB.h"
 #include "sources/LiveSource.h"
+#include "tests/support/CountingSink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,34 +22,11 @@
 #include <dlfcn.h>
 #include <sys/resource.h>
 
-#include <atomic>
-
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
 namespace {
-
-// Counts the frames the canvas was handed.
-class CountingSink : public ICaptureCB
-{
-public:
-    explicit CountingSink(ImageCanvas* canvas)
-        : canvas(canvas)
-    {
-    }
-    void imageCaptured(const QImage& image) override { canvas->imageCaptured(image); }
-    void imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha) override
-    {
-        canvas->imageCaptured(data, width, height, flipVertical, hasAlpha);
-        count.fetch_add(1);
-    }
-    void startAutoRefresh() override { }
-    void stopAutoRefresh() override { }
-
-    ImageCanvas* canvas;
-    std::atomic<int> count { 0 };
-};
 
 void annotate(ImageCanvas& canvas, QSize size)
 {
@@ -129,19 +106,19 @@ void livePipeline(benchmark::State& state)
 
     for (auto _ : state) {
         LiveSource live(&sink, size, size);
-        runEvents(5000, [&] { return live.running() && sink.count.load() > 0; });
+        runEvents(5000, [&] { return live.running() && sink.frames.load() > 0; });
         live.startRecord(path);
-        const int recordStart = sink.count.load();
+        const int recordStart = sink.frames.load();
         runEvents(1000); // the recorder settles
-        const int shownBefore = sink.count.load();
+        const int shownBefore = sink.frames.load();
         const double cpuBefore = cpuSeconds();
         QElapsedTimer timer;
         timer.start();
         runEvents(seconds * 1000);
         const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-        const int shown = sink.count.load() - shownBefore;
+        const int shown = sink.frames.load() - shownBefore;
         const double cpu = cpuSeconds() - cpuBefore;
-        const int shownWhileRecording = sink.count.load() - recordStart;
+        const int shownWhileRecording = sink.frames.load() - recordStart;
         live.stopRecord();
         state.SetIterationTime(elapsed);
 

@@ -1,6 +1,6 @@
 #include "sources/PhotographSource.h"
 #include "tests/fakes/ExifJpeg.h"
-#include "tests/fakes/RecordingSink.h"
+#include "tests/support/KeepingSink.h"
 #include "ui/ThumbnailLoader.h"
 #include "ui/ThumbnailWidget.h"
 #include "widgets/HorizontalSlider.h"
@@ -104,7 +104,7 @@ struct Strip
         strip->setFixedSize(800, 60);
     }
 
-    RecordingSink sink;
+    KeepingSink sink;
     PhotographSource source;
     QWidget canvas;
     HorizontalSlider slider;

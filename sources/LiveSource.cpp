@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int existencePeriodMs = 500;
-constexpr qint64 settleMs = 2001;
 constexpr int closerWaitMs = 3000;
 
 } // namespace

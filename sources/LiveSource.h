@@ -19,6 +19,9 @@ class LiveSource : public LiveSourceBase
     Q_OBJECT
 
 public:
+    // Milliseconds a camera must be seen, without a miss, before it is opened.
+    static constexpr qint64 settleMs = 2001;
+
     LiveSource(ICaptureCB* sink, QSize resolution, QSize recordingResolution, QObject* parent = nullptr);
     ~LiveSource() override;
 

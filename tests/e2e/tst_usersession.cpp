@@ -44,6 +44,7 @@ private:
     QTemporaryDir printerRoot { QStringLiteral("/tmp/revuza-cups-XXXXXX") };
     QString printerProblem;
     QProcess cupsd;
+    QString printerName;
     QString cupsPdfConfig;
     QProcess program;
     ProgramWindow window;
@@ -52,10 +53,6 @@ private:
 };
 
 namespace {
-
-// cups-pdf reads its queue's settings from /etc/cups by queue name, so runs side by side need names of their
-// own.
-const QString printerName = QStringLiteral("revuza-e2e-pdf-%1").arg(QCoreApplication::applicationPid());
 
 bool isDark(QColor colour)
 {
@@ -409,6 +406,9 @@ bool tst_UserSession::startPrinter()
                        "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
                        "SystemGroup root\n")
             .arg(r));
+    // The queue's settings file lies in the shared /etc/cups: a name of its own keeps runs that
+    // overlap from writing into each other's folders.
+    printerName = QStringLiteral("revuza-e2e-pdf-%1").arg(QCoreApplication::applicationPid());
     cupsPdfConfig = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(printerName);
     write(cupsPdfConfig,
         QStringLiteral("Out %1/pdf\nAnonDirName %1/pdf\nSpool %1/pdf-spool\nLog %1/log\nLabel 0\n"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/MovieReader.h"
+#include "tests/support/MovieReader.h"
 
 #include <QDir>
 #include <QFile>

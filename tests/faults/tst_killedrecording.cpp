@@ -1,4 +1,4 @@
-#include "tests/MovieReader.h"
+#include "tests/support/MovieReader.h"
 
 #include <QDir>
 #include <QProcess>

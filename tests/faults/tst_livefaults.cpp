@@ -1,7 +1,7 @@
 #include "FakeCamera.h"
 #include "FaultHelpers.h"
-#include "tests/sources/LiveSourceTestHook.h"
-#include "tests/sources/TestSink.h"
+#include "tests/support/LastFrameSink.h"
+#include "tests/support/LiveSourceTestHook.h"
 
 #include "media/MovieRewriter.h"
 #include "sources/LiveSource.h"
@@ -36,7 +36,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder;
     SmallFileSystem disk;
-    std::unique_ptr<TestSink> sink;
+    std::unique_ptr<LastFrameSink> sink;
     std::atomic<qint64> clock { 0 };
     std::unique_ptr<LiveSource> source;
 };
@@ -47,7 +47,7 @@ void tst_LiveFaults::init()
     QVERIFY(folder->isValid());
     FakeCamera::reset();
     FakeCamera::setSizes({ QSize(640, 360), QSize(320, 240) });
-    sink = std::make_unique<TestSink>();
+    sink = std::make_unique<LastFrameSink>();
     source = std::make_unique<LiveSource>(sink.get(), QSize(640, 360), QSize(320, 240));
     LiveSourceTestHook::takeOver(*source, clock);
 }
@@ -65,9 +65,7 @@ void tst_LiveFaults::cleanup()
 void tst_LiveFaults::openCamera()
 {
     FakeCamera::plug();
-    check();
-    clock += 2001;
-    check();
+    LiveSourceTestHook::settle(*source, clock);
     QVERIFY(source->running());
     QTRY_VERIFY(sink->frames() > 0);
 }
@@ -173,9 +171,7 @@ void tst_LiveFaults::cameraUnpluggedInsideAStreamCall()
     if (action == 0) {
         FakeCamera::unplugAt(point);
         FakeCamera::plug();
-        check();
-        clock += 2001;
-        check();
+        LiveSourceTestHook::settle(*source, clock);
     } else {
         openCamera();
         if (action == 2)
@@ -199,9 +195,7 @@ void tst_LiveFaults::cameraUnpluggedInsideAStreamCall()
     }
 
     FakeCamera::plug();
-    check();
-    clock += 2001;
-    check();
+    LiveSourceTestHook::settle(*source, clock);
     QVERIFY(source->running());
     QVERIFY(!source->isRecording());
     QTRY_COMPARE(sink->lastFrame().size(), QSize(640, 360));

@@ -1,6 +1,6 @@
 #include "FakeCamera.h"
 #include "FaultHelpers.h"
-#include "tests/sources/LiveSourceTestHook.h"
+#include "tests/support/LiveSourceTestHook.h"
 
 #include "app/Config.h"
 #include "canvas/ImageCanvas.h"
@@ -79,9 +79,7 @@ bool tst_WindowFaults::recordingShown() const
 void tst_WindowFaults::openCamera()
 {
     FakeCamera::plug();
-    check();
-    clock += 2001;
-    check();
+    LiveSourceTestHook::settle(*window->liveSource(), clock);
     QTRY_VERIFY(window->liveSource()->running() && !window->currentCanvas()->currentImage().isNull());
 }
 

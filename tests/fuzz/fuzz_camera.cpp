@@ -2,7 +2,7 @@
 // MJPEG frame and passes the live source's checks, the decoder and the canvas.
 #include "canvas/ImageCanvas.h"
 #include "sources/LiveSource.h"
-#include "tests/sources/LiveSourceTestHook.h"
+#include "tests/support/LiveSourceTestHook.h"
 
 #include "FakeCamera.h"
 
@@ -39,9 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FakeCamera::plug();
         auto live = std::make_unique<LiveSource>(&canvas, streamSize, streamSize);
         LiveSourceTestHook::takeOver(*live, clock);
-        LiveSourceTestHook::check(*live);
-        clock += 2001;
-        LiveSourceTestHook::check(*live);
+        LiveSourceTestHook::settle(*live, clock);
         if (!live->running()) {
             std::fprintf(stderr, "fuzz_camera: the simulated camera does not stream\n");
             std::abort();

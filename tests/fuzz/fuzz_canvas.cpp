@@ -3,9 +3,9 @@
 #include "FuzzInput.h"
 
 #include "canvas/ImageCanvas.h"
+#include "tests/support/Pointer.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 
 #include <memory>
 #include <vector>
@@ -16,14 +16,10 @@ void stroke(ImageCanvas& canvas, FuzzInput& in)
 {
     canvas.setMouseMode(ImageCanvas::MouseMode(in.number(0, ImageCanvas::MOUSE_ERASE)));
     const auto point = [&] { return QPointF(in.number(-50, 1100), in.number(-50, 1100)); };
-    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(&canvas, &event);
-    };
-    send(QEvent::MouseButtonPress, point(), Qt::LeftButton);
+    Pointer::left(&canvas, QEvent::MouseButtonPress, point());
     for (int moves = in.number(0, 6); moves > 0; --moves)
-        send(QEvent::MouseMove, point(), Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, point(), Qt::NoButton);
+        Pointer::left(&canvas, QEvent::MouseMove, point());
+    Pointer::left(&canvas, QEvent::MouseButtonRelease, point());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "media/MovieWriter.h"
 
 #include "media/MovieRewriter.h"
-#include "tests/MovieReader.h"
+#include "tests/support/MovieReader.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,6 +1,6 @@
 #include "MovieProbe.h"
 
-#include "tests/MovieReader.h"
+#include "tests/support/MovieReader.h"
 
 MovieProbe MovieProbe::of(const QString& path)
 {

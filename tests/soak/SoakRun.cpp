@@ -1,6 +1,5 @@
 #include "SoakRun.h"
 
-#include "CountingSink.h"
 #include "DocumentFrames.h"
 #include "FakeCamera.h"
 
@@ -10,6 +9,8 @@
 #include "sources/LiveSource.h"
 #include "sources/PhotographSource.h"
 #include "sources/linux/FilmSourcePrivate.h"
+#include "tests/support/CountingSink.h"
+#include "tests/support/Pointer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QLoggingCategory>
-#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QRegularExpression>
@@ -70,13 +70,6 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void sendMouse(ImageCanvas* canvas, QEvent::Type type, QPoint at)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas, &event);
 }
 
 QString figure(double value, int decimals = 1)
@@ -413,11 +406,11 @@ void SoakRun::stroke()
         canvas->setMouseMode(tools[turn % 8]);
         const int x = 100 + (turn * 37) % 600;
         const int y = 80 + (turn * 53) % 300;
-        sendMouse(canvas.get(), QEvent::MouseButtonPress, QPoint(x, y));
+        Pointer::left(canvas.get(), QEvent::MouseButtonPress, QPoint(x, y));
         for (int step = 1; step <= 12; ++step)
-            sendMouse(
+            Pointer::left(
                 canvas.get(), QEvent::MouseMove, QPoint(x + step * 15, y + (step % 2 ? 20 : -20) + step * 5));
-        sendMouse(canvas.get(), QEvent::MouseButtonRelease, QPoint(x + 180, y + 60));
+        Pointer::left(canvas.get(), QEvent::MouseButtonRelease, QPoint(x + 180, y + 60));
     }
 }
 

@@ -1,92 +1,18 @@
 #include "sources/FilmSource.h"
-#include "sources/ICaptureCB.h"
 #include "sources/linux/FilmSourcePrivate.h"
+#include "tests/support/FilmMarkSink.h"
+#include "tests/support/SteppedFilmSource.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
-
-#include <mutex>
 
 namespace {
 const QString data = QStringLiteral(REVUZA_TEST_DATA "/");
-
-// The fixtures show frame n as eight bars of 20 pixels, bit 0 at the left, white for 1.
-int frameMark(const QImage& image)
-{
-    if (image.width() != 160 || image.height() != 120)
-        return -1;
-    int mark = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        if (qGray(image.pixel(bit * 20 + 10, 60)) > 128)
-            mark |= 1 << bit;
-    }
-    return mark;
-}
 } // namespace
-
-// Records what a film source hands its canvas.
-class RecordingSink : public ICaptureCB
-{
-public:
-    void imageCaptured(const QImage& image) override
-    {
-        const int mark = frameMark(image);
-        std::lock_guard<std::mutex> lock(mutex);
-        ++frameCount;
-        lastMark = mark;
-        if (QThread::currentThread() == gui)
-            deliveredOnGuiThread = true;
-    }
-    void imageCaptured(void*, int, int, bool, bool) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        rawCalls = true;
-    }
-    void startAutoRefresh() override { redraw << QStringLiteral("start"); }
-    void stopAutoRefresh() override { redraw << QStringLiteral("stop"); }
-
-    int frames()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return frameCount;
-    }
-    int mark()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return lastMark;
-    }
-    QStringList takeRedraw()
-    {
-        QStringList calls;
-        calls.swap(redraw);
-        return calls;
-    }
-
-    QThread* const gui = QThread::currentThread();
-    std::mutex mutex; // a lock the thread checker sees
-    int frameCount = 0;
-    int lastMark = -1;
-    bool deliveredOnGuiThread = false;
-    bool rawCalls = false;
-    QStringList redraw; // GUI thread only
-};
-
-// A film source whose trick-play step clock the test sets.
-class SteppedFilmSource : public FilmSource
-{
-public:
-    using FilmSource::FilmSource;
-    qint64 elapsed = 0;
-
-protected:
-    qint64 stepElapsed() const override { return elapsed; }
-    void restartStep() override { elapsed = 0; }
-};
 
 class FilmSourceTest : public QObject
 {
@@ -115,8 +41,8 @@ private slots:
 
 private:
     // Opens a fixture and waits until it plays and its duration is known.
-    void openAndWait(FilmSource& source, RecordingSink& sink, const QString& path);
-    void waitForMark(RecordingSink& sink, int mark);
+    void openAndWait(FilmSource& source, FilmMarkSink& sink, const QString& path);
+    void waitForMark(FilmMarkSink& sink, int mark);
 };
 
 void FilmSourceTest::initTestCase()
@@ -124,7 +50,7 @@ void FilmSourceTest::initTestCase()
     FilmSourcePrivate::setAudioOutputs("null");
 }
 
-void FilmSourceTest::openAndWait(FilmSource& source, RecordingSink& sink, const QString& path)
+void FilmSourceTest::openAndWait(FilmSource& source, FilmMarkSink& sink, const QString& path)
 {
     const int before = sink.frames();
     QVERIFY(source.setFile(path));
@@ -132,7 +58,7 @@ void FilmSourceTest::openAndWait(FilmSource& source, RecordingSink& sink, const 
     QTRY_VERIFY(source.duration() > 0);
 }
 
-void FilmSourceTest::waitForMark(RecordingSink& sink, int mark)
+void FilmSourceTest::waitForMark(FilmMarkSink& sink, int mark)
 {
     QTRY_COMPARE(sink.mark(), mark);
 }
@@ -140,7 +66,7 @@ void FilmSourceTest::waitForMark(RecordingSink& sink, int mark)
 void FilmSourceTest::speedIndexStaysInTheTable()
 {
     QCOMPARE(FilmSource::speeds[7], 100);
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     QCOMPARE(source.speedIndex(), 1);
     for (int i = 0; i < 7; ++i)
@@ -168,7 +94,7 @@ void FilmSourceTest::playsEveryContainer_data()
 void FilmSourceTest::playsEveryContainer()
 {
     QFETCH(QString, file);
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     openAndWait(source, sink, data + file);
     QCOMPARE(source.duration(), 10.0);
@@ -199,7 +125,7 @@ void FilmSourceTest::seeksToWholeSeconds()
 {
     QFETCH(int, percent);
     QFETCH(int, frame);
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
     source.pause();
@@ -226,7 +152,7 @@ void FilmSourceTest::trickPlayStepsFromTheStepClock()
     QFETCH(int, forwards);
     QFETCH(QList<int>, elapsed);
     QFETCH(QList<int>, frames);
-    RecordingSink sink;
+    FilmMarkSink sink;
     SteppedFilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_h264_tone.mp4"));
     source.stop();
@@ -259,7 +185,7 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame_data()
 void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
 {
     QFETCH(bool, reverse);
-    RecordingSink sink;
+    FilmMarkSink sink;
     SteppedFilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
     source.stop();
@@ -302,7 +228,7 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
 
 void FilmSourceTest::volumeOnlyWhileLoaded()
 {
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     const int initial = source.volume();
     source.setVolume(30);
@@ -317,7 +243,7 @@ void FilmSourceTest::volumeOnlyWhileLoaded()
 
 void FilmSourceTest::stopRewindsThePosition()
 {
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     QCOMPARE(source.currentPosition(), 0);
     openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
@@ -331,7 +257,7 @@ void FilmSourceTest::stopRewindsThePosition()
 
 void FilmSourceTest::redrawFollowsTheStateTable()
 {
-    RecordingSink sink;
+    FilmMarkSink sink;
     SteppedFilmSource source(&sink);
     const auto state = [&source] {
         return QList<bool> { source.isLoaded(), source.isPlaying(), source.isStopped() };
@@ -420,7 +346,7 @@ void FilmSourceTest::badFilesLeaveThePictureAndTheSource()
         path = dir.path();
     }
 
-    RecordingSink sink;
+    FilmMarkSink sink;
     SteppedFilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
     source.pause();
@@ -467,7 +393,7 @@ void FilmSourceTest::fileRemovedWhilePlaying()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("film.mp4"));
     QVERIFY(QFile::copy(data + QStringLiteral("film_h264_tone.mp4"), path));
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     openAndWait(source, sink, path);
     QVERIFY(QFile::remove(path));
@@ -501,7 +427,7 @@ void FilmSourceTest::awkwardNamesOpenAsFiles()
     QVERIFY(QFile::copy(data + QStringLiteral("film_h264_tone.mp4"), onDisk));
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     const bool opened = source.setFile(relative ? name : dir.filePath(name));
     QDir::setCurrent(previous);
@@ -515,7 +441,7 @@ void FilmSourceTest::playsWithoutASoundDevice()
 {
     // The program's own chain of outputs, in a test home with no sound server.
     FilmSourcePrivate::setAudioOutputs("pulse,alsa,null");
-    RecordingSink sink;
+    FilmMarkSink sink;
     FilmSource source(&sink);
     FilmSourcePrivate::setAudioOutputs("null");
     openAndWait(source, sink, data + QStringLiteral("film_h264_tone.mp4"));

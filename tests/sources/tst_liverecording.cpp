@@ -1,6 +1,6 @@
 #include "FakeCamera.h"
-#include "LiveSourceTestHook.h"
-#include "TestSink.h"
+#include "tests/support/LastFrameSink.h"
+#include "tests/support/LiveSourceTestHook.h"
 
 #include "media/MovieRewriter.h"
 #include "sources/LiveSource.h"
@@ -121,7 +121,7 @@ private:
     QString moviePath(const QString& name) const { return folder.filePath(name + ".mov"); }
 
     QTemporaryDir folder;
-    TestSink sink;
+    LastFrameSink sink;
     std::atomic<qint64> clock { 0 };
     std::unique_ptr<LiveSource> source;
 };
@@ -146,9 +146,7 @@ void tst_LiveRecording::cleanup()
 void tst_LiveRecording::openCamera()
 {
     FakeCamera::plug();
-    check();
-    clock += 2001;
-    check();
+    LiveSourceTestHook::settle(*source, clock);
     QVERIFY(source->running());
     QTRY_VERIFY(sink.frames() > 0);
 }
@@ -267,9 +265,7 @@ void tst_LiveRecording::recordingEndsWithoutStopRecord()
 
     if (unplug) {
         FakeCamera::plug();
-        check();
-        clock += 2001;
-        check();
+        LiveSourceTestHook::settle(*source, clock);
         QVERIFY(source->running());
         QVERIFY(!source->isRecording());
         QCOMPARE(FakeCamera::negotiations().last(), QSize(640, 360));

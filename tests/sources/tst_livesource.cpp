@@ -1,6 +1,6 @@
 #include "FakeCamera.h"
-#include "LiveSourceTestHook.h"
-#include "TestSink.h"
+#include "tests/support/LastFrameSink.h"
+#include "tests/support/LiveSourceTestHook.h"
 
 #include "sources/LiveSource.h"
 
@@ -78,7 +78,7 @@ private:
     void openCamera();
     void check() { LiveSourceTestHook::check(*source); }
 
-    TestSink sink;
+    LastFrameSink sink;
     std::atomic<qint64> clock { 0 };
     std::unique_ptr<LiveSource> source;
 };
@@ -116,9 +116,7 @@ LiveSource* tst_LiveSource::makeSource(QSize resolution, QSize recording)
 void tst_LiveSource::openCamera()
 {
     FakeCamera::plug();
-    check();
-    clock += 2001;
-    check();
+    LiveSourceTestHook::settle(*source, clock);
     QVERIFY(source->running());
 }
 
@@ -169,9 +167,7 @@ void tst_LiveSource::openFailureIsRetried()
     makeSource();
     FakeCamera::setOpenFails(true);
     FakeCamera::plug();
-    check();
-    clock += 2001;
-    check();
+    LiveSourceTestHook::settle(*source, clock);
     clock += 500;
     check();
     QVERIFY(!source->running());
@@ -391,7 +387,7 @@ void tst_LiveSource::unplugAndReplug()
     FakeCamera::plug();
     check();
     QVERIFY(!source->running());
-    clock += 2001;
+    clock += LiveSource::settleMs;
     check();
     QVERIFY(source->running());
     QCOMPARE(FakeCamera::openCount(), 2);

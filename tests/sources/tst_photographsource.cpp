@@ -1,6 +1,6 @@
 #include "sources/PhotographSource.h"
-#include "tests/fakes/RecordingSink.h"
 #include "tests/fakes/TestPictures.h"
+#include "tests/support/KeepingSink.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -36,14 +36,14 @@ private:
     QTimer* slideTimer() const { return source->findChild<QTimer*>(QStringLiteral("slideTimer")); }
 
     QTemporaryDir* dir = nullptr;
-    RecordingSink* sink = nullptr;
+    KeepingSink* sink = nullptr;
     PhotographSource* source = nullptr;
 };
 
 void PhotographSourceTest::init()
 {
     dir = new QTemporaryDir;
-    sink = new RecordingSink;
+    sink = new KeepingSink;
     source = new PhotographSource(sink, nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "FakeCamera.h"
 #include "app/Config.h"
-#include "tests/sources/LiveSourceTestHook.h"
+#include "tests/support/LiveSourceTestHook.h"
 #include "tools/AboutToolWindow.h"
 #include "tools/SettingsToolWindow.h"
 #include "ui/MainWindow.h"
@@ -425,9 +425,7 @@ void SettingsToolTest::okTellsTheLiveSource()
     mainWindow = new MainWindow;
     LiveSource* live = mainWindow->liveSource();
     LiveSourceTestHook::takeOver(*live, clock);
-    LiveSourceTestHook::check(*live);
-    clock += 2001;
-    LiveSourceTestHook::check(*live);
+    LiveSourceTestHook::settle(*live, clock);
     QVERIFY(live->running());
     QCOMPARE(FakeCamera::streamStarts(), 1);
     QCOMPARE(FakeCamera::negotiations(), QList<QSize> { QSize(1280, 720) });

@@ -1,5 +1,5 @@
 #include "FakeCamera.h"
-#include "tests/sources/LiveSourceTestHook.h"
+#include "tests/support/LiveSourceTestHook.h"
 
 #include "app/Config.h"
 #include "canvas/ImageCanvas.h"
@@ -167,9 +167,7 @@ void tst_Commands::cleanup()
 void tst_Commands::openCamera()
 {
     FakeCamera::plug();
-    check();
-    clock += 2001;
-    check();
+    LiveSourceTestHook::settle(*window->liveSource(), clock);
     QTRY_VERIFY(window->liveSource()->running() && !canvas()->currentImage().isNull());
 }
 

@@ -1,6 +1,6 @@
 #include "FakeCamera.h"
-#include "tests/MovieReader.h"
-#include "tests/sources/LiveSourceTestHook.h"
+#include "tests/support/LiveSourceTestHook.h"
+#include "tests/support/MovieReader.h"
 
 #include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
@@ -351,9 +351,7 @@ void tst_MainWindow::closingStopsTheRecordingAndKeepsTheMovie()
     live->setRecordingResolution(QSize(320, 240));
     LiveSourceTestHook::takeOver(*live, clock);
     FakeCamera::plug();
-    LiveSourceTestHook::check(*live);
-    clock += 2001;
-    LiveSourceTestHook::check(*live);
+    LiveSourceTestHook::settle(*live, clock);
     QVERIFY(live->running());
     QTRY_VERIFY(FakeCamera::framesDelivered() > 0);
 

@@ -1,6 +1,6 @@
 #include "sources/PhotographSource.h"
-#include "tests/fakes/RecordingSink.h"
 #include "tests/fakes/TestPictures.h"
+#include "tests/support/KeepingSink.h"
 #include "ui/ThumbnailButton.h"
 #include "ui/ThumbnailWidget.h"
 #include "widgets/HorizontalSlider.h"
@@ -33,7 +33,7 @@ private:
     bool allLoaded() const;
 
     QTemporaryDir* dir = nullptr;
-    RecordingSink sink;
+    KeepingSink sink;
     PhotographSource* source = nullptr;
     QWidget* canvas = nullptr;
     HorizontalSlider* slider = nullptr;

@@ -1,3 +1,4 @@
+#include "tests/support/Pointer.h"
 #include "widgets/HorizontalSlider.h"
 #include "widgets/ImageButton.h"
 
@@ -31,13 +32,6 @@ enum class State { Normal, Over, Down, Checked };
 QRgb paintedColour(ImageButton& button)
 {
     return button.grab().toImage().pixel(1, 1) & 0xFFFFFF;
-}
-
-void sendMouse(
-    QWidget* widget, QEvent::Type type, QPointF position, Qt::MouseButton button, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, position, widget->mapToGlobal(position.toPoint()), button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
 }
 
 // The plain image with the text at x = (width - text width) / 2, baseline (height + font height) / 2 - 3.
@@ -168,26 +162,26 @@ void WidgetKitTest::holdNeedsTheLeftButtonDownForTheWholeInterval()
     QSignalSpy clicked(&button, &ImageButton::clicked);
     const QPointF inside(10, 10);
 
-    sendMouse(&button, QEvent::MouseButtonPress, inside, Qt::RightButton, Qt::RightButton);
+    Pointer::send(&button, QEvent::MouseButtonPress, inside, Qt::RightButton, Qt::RightButton);
     QVERIFY(!timer->isActive());
-    sendMouse(&button, QEvent::MouseButtonRelease, inside, Qt::RightButton, Qt::NoButton);
+    Pointer::send(&button, QEvent::MouseButtonRelease, inside, Qt::RightButton, Qt::NoButton);
 
     // A short press: released before the timer fires.
-    sendMouse(&button, QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton);
+    Pointer::send(&button, QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton);
     QVERIFY(timer->isActive());
-    sendMouse(&button, QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
+    Pointer::send(&button, QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
     QVERIFY(!timer->isActive());
     QCOMPARE(held.size(), 0);
     QCOMPARE(clicked.size(), 1);
 
     // A long press: the timer runs out while the button is down.
-    sendMouse(&button, QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton);
+    Pointer::send(&button, QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton);
     QVERIFY(timer->isActive());
     QMetaObject::invokeMethod(timer, "timeout");
     QCOMPARE(held.size(), 1);
     QVERIFY(button.isDown());
     QCOMPARE(clicked.size(), 1);
-    sendMouse(&button, QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
+    Pointer::send(&button, QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(clicked.size(), 2);
     QCOMPARE(held.size(), 1);
 }
@@ -223,7 +217,7 @@ void WidgetKitTest::sliderValueFromTheMouse()
     slider.resize(width, 20);
     slider.setRange(minimum, maximum);
     QSignalSpy changed(&slider, &HorizontalSlider::valueChanged);
-    sendMouse(&slider, QEvent::MouseButtonPress, QPointF(x, 5), Qt::LeftButton, Qt::LeftButton);
+    Pointer::send(&slider, QEvent::MouseButtonPress, QPointF(x, 5), Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), value);
     QCOMPARE(slider.value(), value);
@@ -236,10 +230,10 @@ void WidgetKitTest::sliderSignalsEveryPressMoveAndRelease()
     slider.setRange(0, 99);
     QCOMPARE(slider.strip(), 1.0);
     QSignalSpy changed(&slider, &HorizontalSlider::valueChanged);
-    sendMouse(&slider, QEvent::MouseButtonPress, QPointF(30, 5), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(&slider, QEvent::MouseMove, QPointF(30.2, 5), Qt::NoButton, Qt::LeftButton);
-    sendMouse(&slider, QEvent::MouseMove, QPointF(40, 5), Qt::NoButton, Qt::LeftButton);
-    sendMouse(&slider, QEvent::MouseButtonRelease, QPointF(40, 5), Qt::LeftButton, Qt::NoButton);
+    Pointer::send(&slider, QEvent::MouseButtonPress, QPointF(30, 5), Qt::LeftButton, Qt::LeftButton);
+    Pointer::send(&slider, QEvent::MouseMove, QPointF(30.2, 5), Qt::NoButton, Qt::LeftButton);
+    Pointer::send(&slider, QEvent::MouseMove, QPointF(40, 5), Qt::NoButton, Qt::LeftButton);
+    Pointer::send(&slider, QEvent::MouseButtonRelease, QPointF(40, 5), Qt::LeftButton, Qt::NoButton);
     QList<int> values;
     for (const QList<QVariant>& call : changed)
         values.append(call.at(0).toInt());

@@ -1,3 +1,4 @@
+#include "tests/support/Pointer.h"
 #include "widgets/FramelessWindow.h"
 #include "widgets/StyleWindow.h"
 
@@ -23,13 +24,6 @@ public:
 protected:
     void reposition() override { ++repositioned; }
 };
-
-void sendMouse(QWidget* window, QEvent::Type type, QPoint local, QPoint global, Qt::MouseButton button,
-    Qt::MouseButtons held)
-{
-    QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
-    QApplication::sendEvent(window, &event);
-}
 
 } // namespace
 
@@ -91,14 +85,14 @@ void WindowsTest::dragsByTheTopStrip()
     const QPoint start = window.pos();
     const QPoint press(40, y);
     const QPoint global = window.mapToGlobal(press);
-    sendMouse(
+    Pointer::send(
         &window, QEvent::MouseButtonPress, press, global, Qt::MouseButton(button), Qt::MouseButton(button));
     // The drag follows the left button only, whichever button started it.
-    sendMouse(&window, QEvent::MouseMove, press, global + QPoint(30, 45), Qt::NoButton, Qt::LeftButton);
+    Pointer::send(&window, QEvent::MouseMove, press, global + QPoint(30, 45), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(window.pos(), moves ? start + QPoint(30, 45) : start);
-    sendMouse(
+    Pointer::send(
         &window, QEvent::MouseButtonRelease, press, global + QPoint(30, 45), Qt::LeftButton, Qt::NoButton);
-    sendMouse(&window, QEvent::MouseMove, press, global + QPoint(60, 60), Qt::NoButton, Qt::LeftButton);
+    Pointer::send(&window, QEvent::MouseMove, press, global + QPoint(60, 60), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(window.pos(), moves ? start + QPoint(30, 45) : start);
 }
 
@@ -110,9 +104,9 @@ void WindowsTest::noDragWhileMaximised()
     window.showMaximized();
     QTRY_VERIFY(window.isMaximized());
     const QPoint start = window.pos();
-    sendMouse(&window, QEvent::MouseButtonPress, QPoint(40, 5), window.mapToGlobal(QPoint(40, 5)),
+    Pointer::send(&window, QEvent::MouseButtonPress, QPoint(40, 5), window.mapToGlobal(QPoint(40, 5)),
         Qt::LeftButton, Qt::LeftButton);
-    sendMouse(&window, QEvent::MouseMove, QPoint(40, 5), window.mapToGlobal(QPoint(90, 55)), Qt::NoButton,
+    Pointer::send(&window, QEvent::MouseMove, QPoint(40, 5), window.mapToGlobal(QPoint(90, 55)), Qt::NoButton,
         Qt::LeftButton);
     QCOMPARE(window.pos(), start);
 }

@@ -9,7 +9,7 @@
 
 // A frame sink that keeps what arrived and, like the canvas, leaves its processed picture in the
 // caller's buffer: with `mark` set it paints a black square in the middle of every frame.
-class TestSink : public ICaptureCB
+class LastFrameSink : public ICaptureCB
 {
 public:
     void imageCaptured(const QImage& image) override

@@ -6,7 +6,7 @@
 #include <QList>
 
 // A frame sink that keeps what it is given.
-class RecordingSink final : public ICaptureCB
+class KeepingSink final : public ICaptureCB
 {
 public:
     void imageCaptured(const QImage& image) override { images.append(image); }

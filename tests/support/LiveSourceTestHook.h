@@ -19,5 +19,12 @@ public:
         source.d->clock = [&clock] { return clock.load(); };
     }
     static void check(LiveSource& source) { QMetaObject::invokeMethod(&source, "checkExistance"); }
+    // Two checks a settle time apart on `clock`: what opens a camera that is plugged in.
+    static void settle(LiveSource& source, std::atomic<qint64>& clock)
+    {
+        check(source);
+        clock += LiveSource::settleMs;
+        check(source);
+    }
     static void holdAudio(LiveSource& source, bool held) { source.d->audioHeld = held; }
 };

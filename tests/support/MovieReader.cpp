@@ -1,0 +1,110 @@
+#include "tests/support/MovieReader.h"
+
+#include <QFile>
+
+MovieReader::MovieReader(const QString& path)
+{
+    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return;
+    avformat_find_stream_info(format, nullptr);
+    videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    audioIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    for (int index : { videoIndex, audioIndex }) {
+        if (index < 0)
+            continue;
+        const AVCodecParameters* parameters = format->streams[index]->codecpar;
+        AVCodecContext*& codec = index == videoIndex ? video : audio;
+        codec = avcodec_alloc_context3(avcodec_find_decoder(parameters->codec_id));
+        avcodec_parameters_to_context(codec, parameters);
+        avcodec_open2(codec, codec->codec, nullptr);
+    }
+}
+
+MovieReader::~MovieReader()
+{
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    avformat_close_input(&format);
+    sws_freeContext(scaler);
+}
+
+void MovieReader::decodeAll(std::vector<DecodedFrame>* frames, std::vector<float>* samples)
+{
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        decodePacket(packet, frames, samples);
+        av_packet_unref(packet);
+    }
+    decodePacket(nullptr, frames, samples);
+    av_packet_free(&packet);
+}
+
+QColor MovieReader::colourAfterSeek(qint64 ptsUs)
+{
+    const AVStream* stream = format->streams[videoIndex];
+    av_seek_frame(format, videoIndex, av_rescale_q(ptsUs, AVRational { 1, 1000000 }, stream->time_base),
+        AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(video);
+    AVPacket* packet = av_packet_alloc();
+    std::vector<DecodedFrame> frames;
+    QColor found;
+    while (!found.isValid() && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == videoIndex)
+            decodePacket(packet, &frames, nullptr);
+        av_packet_unref(packet);
+        for (const DecodedFrame& frame : frames) {
+            if (frame.ptsUs >= ptsUs && !found.isValid())
+                found = frame.centre;
+        }
+    }
+    av_packet_free(&packet);
+    return found;
+}
+
+void MovieReader::decodePacket(
+    const AVPacket* packet, std::vector<DecodedFrame>* frames, std::vector<float>* samples)
+{
+    const bool isVideo = !packet || packet->stream_index == videoIndex;
+    for (AVCodecContext* codec : { video, audio }) {
+        if (!codec || (packet && codec != (isVideo ? video : audio)))
+            continue;
+        if (avcodec_send_packet(codec, packet) < 0)
+            continue;
+        AVFrame* frame = av_frame_alloc();
+        while (avcodec_receive_frame(codec, frame) >= 0) {
+            if (codec == video && frames)
+                frames->push_back({ ptsUs(frame, videoIndex), centre(frame) });
+            if (codec == audio && samples)
+                samples->insert(samples->end(), reinterpret_cast<float*>(frame->data[0]),
+                    reinterpret_cast<float*>(frame->data[0]) + frame->nb_samples);
+        }
+        av_frame_free(&frame);
+    }
+}
+
+qint64 MovieReader::ptsUs(const AVFrame* frame, int index) const
+{
+    return av_rescale_q(
+        frame->best_effort_timestamp, format->streams[index]->time_base, AVRational { 1, 1000000 });
+}
+
+QColor MovieReader::centre(const AVFrame* frame)
+{
+    scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+        frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+    std::vector<uint8_t> rgb(size_t(frame->width) * frame->height * 3);
+    uint8_t* planes[] = { rgb.data() };
+    const int strides[] = { frame->width * 3 };
+    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    const uint8_t* pixel = rgb.data() + (size_t(frame->height / 2) * frame->width + frame->width / 2) * 3;
+    return QColor(pixel[0], pixel[1], pixel[2]);
+}
+
+bool decodesFrames(const QString& path, int count)
+{
+    MovieReader movie(path);
+    std::vector<DecodedFrame> frames;
+    if (movie.isOpen())
+        movie.decodeAll(&frames, nullptr);
+    return int(frames.size()) == count;
+}
