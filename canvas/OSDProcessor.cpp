@@ -13,9 +13,9 @@
 namespace {
 
 // An empty name stands for a mode without a symbol.
-QImage osdImage(const QString& name)
+SkinImage osdImage(const QString& name)
 {
-    return name.isEmpty() ? QImage() : QImage(QStringLiteral(":/icons/OSD/%1.png").arg(name));
+    return name.isEmpty() ? SkinImage() : SkinImage(QStringLiteral(":/icons/OSD/%1.png").arg(name));
 }
 
 } // namespace
@@ -161,7 +161,7 @@ void OSDProcessor::postPaint(QPainter* painter)
     painter->restore();
 }
 
-void OSDProcessor::paintImageText(QPainter* painter, int x, int y, QImage image, QString text)
+void OSDProcessor::paintImageText(QPainter* painter, int x, int y, SkinImage image, QString text)
 {
     painter->drawImage(x, y, image);
     painter->setPen(Qt::white);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "canvas/SkinImage.h"
+
 #include <QElapsedTimer>
-#include <QImage>
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -40,25 +41,25 @@ public:
 
     // Called by the canvas's paintEvent with the canvas lock held.
     void postPaint(QPainter* painter);
-    void paintImageText(QPainter* painter, int x, int y, QImage image, QString text);
+    void paintImageText(QPainter* painter, int x, int y, SkinImage image, QString text);
 
-    QImage maskIcon;
-    QImage effectIcon;
-    QImage zoomIcon;
-    QImage rotateIcon;
-    QImage autoFocusIcon;
-    QImage freezeIcon;
+    SkinImage maskIcon;
+    SkinImage effectIcon;
+    SkinImage zoomIcon;
+    SkinImage rotateIcon;
+    SkinImage autoFocusIcon;
+    SkinImage freezeIcon;
     QString effectText;
     QString zoomText;
     QString rotateText;
-    QImage brightnessMinImage;
-    QImage brightnessMaxImage;
-    QImage brightnessShortImage;
-    QImage brightnessLongImage;
-    QImage brightnessBarImage;
-    QImage brightnessCenterImage;
-    QImage recordIcon;
-    QImage snapshotIcon;
+    SkinImage brightnessMinImage;
+    SkinImage brightnessMaxImage;
+    SkinImage brightnessShortImage;
+    SkinImage brightnessLongImage;
+    SkinImage brightnessBarImage;
+    SkinImage brightnessCenterImage;
+    SkinImage recordIcon;
+    SkinImage snapshotIcon;
     bool opticalZoomShown = false;
     ImageCanvas* canvas;
     QElapsedTimer* maskTimer;

@@ -8,6 +8,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Every screen gets its true factor (125 %, 150 %, ...); the skin has 2x drawings for them.
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Norwick"));
     QCoreApplication::setApplicationName(QStringLiteral("Diduvade Revuza"));

@@ -5,14 +5,17 @@ Regenerate (from the repository root, Python 3 standard library only):
 
     python3 resources/make_skin.py
 
-The output is deterministic; commit the PNGs it writes. `--list` prints the
-table of every image with its size instead of drawing.
+Every image is drawn at 1x (name.png) and at 2x (name@2x.png, twice the size in
+each direction) for high-DPI screens. The output is deterministic; commit the
+PNGs it writes. `--list` prints the table of every image with its 1x size
+instead of drawing.
 
 Shapes are signed distance functions evaluated once per pixel, so edges are
 anti-aliased without supersampling and flat areas compress to almost nothing.
 """
 
 import math
+import multiprocessing
 import os
 import struct
 import sys
@@ -247,30 +250,37 @@ def text_shape(text, cx, baseline, size, stroke):
 
 
 class Image:
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(w * h)]
+    """Drawing code works in logical pixels (w x h); the raster holds scale times as many device
+    pixels in each direction, so a 2x image is drawn at its own resolution, not enlarged."""
+
+    def __init__(self, w, h, scale=1):
+        self.w, self.h, self.scale = w, h, scale
+        self.pw, self.ph = w * scale, h * scale
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(self.pw * self.ph)]
 
     def fill(self, shape, colour, alpha=1.0):
-        x0 = max(0, int(math.floor(shape.box[0])) - 1)
-        y0 = max(0, int(math.floor(shape.box[1])) - 1)
-        x1 = min(self.w, int(math.ceil(shape.box[2])) + 2)
-        y1 = min(self.h, int(math.ceil(shape.box[3])) + 2)
+        s = self.scale
+        x0 = max(0, int(math.floor(shape.box[0] * s)) - 1)
+        y0 = max(0, int(math.floor(shape.box[1] * s)) - 1)
+        x1 = min(self.pw, int(math.ceil(shape.box[2] * s)) + 2)
+        y1 = min(self.ph, int(math.ceil(shape.box[3] * s)) + 2)
         dist = shape.dist
         constant = not callable(colour)
         if constant:
             cr, cg, cb, ca = colour
         for y in range(y0, y1):
-            py = y + 0.5
-            row = y * self.w
+            py = (y + 0.5) / s
+            row = y * self.pw
             for x in range(x0, x1):
-                cover = 0.5 - dist(x + 0.5, py)
+                px = (x + 0.5) / s
+                # Coverage is measured in device pixels so that edges stay one pixel soft at any scale.
+                cover = 0.5 - dist(px, py) * s
                 if cover <= 0.0:
                     continue
                 if cover > 1.0:
                     cover = 1.0
                 if not constant:
-                    cr, cg, cb, ca = colour(x + 0.5, py)
+                    cr, cg, cb, ca = colour(px, py)
                 a = ca * alpha * cover
                 keep = 1.0 - a
                 p = self.px[row + x]
@@ -286,10 +296,10 @@ class Image:
         opaque = all(p[3] >= 254.5 / 255.0 for p in self.px)
         channels = 3 if opaque else 4
         rows = []
-        for y in range(self.h):
+        for y in range(self.ph):
             row = bytearray()
-            for x in range(self.w):
-                r, g, b, a = self.px[y * self.w + x]
+            for x in range(self.pw):
+                r, g, b, a = self.px[y * self.pw + x]
                 if a <= 0.0:
                     vals = (0, 0, 0, 0)
                 else:
@@ -298,7 +308,7 @@ class Image:
             rows.append(bytes(row))
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
-            f.write(png_bytes(self.w, self.h, rows, channels))
+            f.write(png_bytes(self.pw, self.ph, rows, channels))
 
 
 # ----------------------------------------------------------------------------
@@ -1200,6 +1210,29 @@ def table():
     return sorted(rows)
 
 
+SCALES = (1, 2)
+
+
+def scaled_name(path, scale):
+    return path if scale == 1 else path[:-len(".png")] + "@%dx.png" % scale
+
+
+def jobs():
+    for name, (size, draw) in sorted(BUTTONS.items()):
+        for state in ("Normal", "Click", "Over"):
+            yield os.path.join(state, name + ".png"), size, lambda img, d=draw, s=state: d(img, s)
+    for path, (size, draw) in sorted(IMAGES.items()):
+        yield path, size, draw
+
+
+def render(index):
+    path, (w, h), draw = list(jobs())[index // len(SCALES)]
+    scale = SCALES[index % len(SCALES)]
+    img = Image(w, h, scale)
+    draw(img)
+    img.save(os.path.join(ICONS, scaled_name(path, scale)))
+
+
 def main():
     if "--list" in sys.argv:
         for path, (w, h) in table():
@@ -1209,15 +1242,9 @@ def main():
         for f in os.listdir(os.path.join(ICONS, folder_name)):
             if f.endswith(".png"):
                 os.remove(os.path.join(ICONS, folder_name, f))
-    for name, ((w, h), draw) in sorted(BUTTONS.items()):
-        for state in ("Normal", "Click", "Over"):
-            img = Image(w, h)
-            draw(img, state)
-            img.save(os.path.join(ICONS, state, name + ".png"))
-    for path, ((w, h), draw) in sorted(IMAGES.items()):
-        img = Image(w, h)
-        draw(img)
-        img.save(os.path.join(ICONS, path))
+    count = len(list(jobs())) * len(SCALES)
+    with multiprocessing.Pool(min(4, os.cpu_count() or 1)) as pool:
+        pool.map(render, range(count), chunksize=1)
 
 
 if __name__ == "__main__":

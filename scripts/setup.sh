@@ -14,7 +14,8 @@ packages=(
   libasound2-dev libasound2-plugins alsa-utils
   libmpv-dev
   libbenchmark-dev
-  fonts-liberation fonts-droid-fallback xvfb xauth x11-utils xdotool libx11-dev poppler-utils xclip
+  fonts-liberation fonts-droid-fallback xvfb xauth x11-utils x11-xserver-utils xdotool libx11-dev poppler-utils xclip
+  weston qtwayland5
   cups cups-bsd printer-driver-cups-pdf
   clang libclang-rt-14-dev
   desktop-file-utils appstream

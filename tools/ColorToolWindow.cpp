@@ -1,6 +1,7 @@
 #include "tools/ColorToolWindow.h"
 
 #include "canvas/ImageCanvas.h"
+#include "canvas/SkinImage.h"
 #include "ui/MainWindow.h"
 #include "widgets/ImageButton.h"
 
@@ -44,7 +45,7 @@ ColorToolWindow::ColorToolWindow(ImageButton* toolButton, MainWindow* mainWindow
     const char* background = showFillColor ? ":/icons/Background/POP_BK_COLOR_3LINE"
         : showLineColor                    ? ":/icons/Background/POP_BK_COLOR_2LINE"
                                            : ":/icons/Background/POP_BK_COLOR_1LINE";
-    setBackgroundImage(QImage(QString::fromLatin1(background)));
+    setBackgroundImage(SkinImage(QString::fromLatin1(background)));
     alignToToolButton();
 
     (new QLabel(widthText, this))->move(8, 22);

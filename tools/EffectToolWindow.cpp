@@ -2,6 +2,7 @@
 
 #include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
+#include "canvas/SkinImage.h"
 #include "ui/MainWindow.h"
 #include "widgets/ImageButton.h"
 
@@ -12,7 +13,7 @@
 #include <iterator>
 
 EffectToolWindow::EffectToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
-    : ToolWindow(QImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton, mainWindow,
+    : ToolWindow(SkinImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton, mainWindow,
         tr("Color Effect"))
     , mainWindow(mainWindow)
 {

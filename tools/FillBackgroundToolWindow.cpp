@@ -1,6 +1,7 @@
 #include "tools/FillBackgroundToolWindow.h"
 
 #include "canvas/ImageCanvas.h"
+#include "canvas/SkinImage.h"
 #include "ui/MainWindow.h"
 #include "widgets/ImageButton.h"
 
@@ -24,7 +25,7 @@ FillBackgroundToolWindow::FillBackgroundToolWindow(
     , canvas(mainWindow->currentCanvas())
     , mainWindow(mainWindow)
 {
-    setBackgroundImage(QImage(QStringLiteral(":/icons/Background/POP_BK_COLOR_1LINE")));
+    setBackgroundImage(SkinImage(QStringLiteral(":/icons/Background/POP_BK_COLOR_1LINE")));
     alignToToolButton();
     setStyleSheet(QStringLiteral("font-family: Arial; font-size: ") + QStringLiteral("15")
         + QStringLiteral("px; color: white;"));

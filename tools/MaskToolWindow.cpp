@@ -2,6 +2,7 @@
 
 #include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
+#include "canvas/SkinImage.h"
 #include "ui/MainWindow.h"
 #include "widgets/ImageButton.h"
 
@@ -13,7 +14,7 @@
 
 MaskToolWindow::MaskToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
     : ToolWindow(
-        QImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton, mainWindow, tr("Effect"))
+        SkinImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton, mainWindow, tr("Effect"))
     , mainWindow(mainWindow)
 {
     QButtonGroup* group = new QButtonGroup(this);

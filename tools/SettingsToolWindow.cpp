@@ -1,6 +1,7 @@
 #include "tools/SettingsToolWindow.h"
 
 #include "app/Config.h"
+#include "canvas/SkinImage.h"
 #include "sources/LiveSource.h"
 #include "ui/MainWindow.h"
 #include "widgets/ImageButton.h"
@@ -62,7 +63,7 @@ ImageButton* popupButton(const QString& text, QWidget* parent, int x, int y)
 } // namespace
 
 SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
-    : ToolWindow(QImage(QStringLiteral(":/icons/Background/POP_BK_SETTING_MULTILANG.png")), toolButton,
+    : ToolWindow(SkinImage(QStringLiteral(":/icons/Background/POP_BK_SETTING_MULTILANG.png")), toolButton,
         mainWindow, tr("Setting"))
     , mainWindow(mainWindow)
 {

@@ -1,6 +1,7 @@
 #include "tools/TextToolWindow.h"
 
 #include "canvas/ImageCanvas.h"
+#include "canvas/SkinImage.h"
 #include "ui/MainWindow.h"
 #include "widgets/ImageButton.h"
 
@@ -20,8 +21,8 @@ const char* const colorNames[] = { "BLACK", "RED", "YELLOW", "SKY", "NONE" };
 } // namespace
 
 TextToolWindow::TextToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
-    : ToolWindow(
-        QImage(QStringLiteral(":/icons/Background/POP_BK_COLOR_2LINE")), toolButton, mainWindow, tr("Text"))
+    : ToolWindow(SkinImage(QStringLiteral(":/icons/Background/POP_BK_COLOR_2LINE")), toolButton, mainWindow,
+        tr("Text"))
     , fontFaceCombo(new QComboBox(this))
     , fontSizeCombo(new QComboBox(this))
     , canvas(mainWindow->currentCanvas())

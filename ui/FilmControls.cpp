@@ -1,6 +1,7 @@
 #include "ui/FilmControls.h"
 
 #include "app/Config.h"
+#include "canvas/SkinImage.h"
 #include "sources/FilmSource.h"
 #include "ui/WindowDialogs.h"
 #include "widgets/HorizontalSlider.h"
@@ -17,7 +18,7 @@ FilmControls::FilmControls(QWidget* window, FilmSource* source, const WindowDial
     , source(source)
     , dialogs(dialogs)
 {
-    bar = new ImageWidget(QImage(QStringLiteral(":/icons/Background/FILM_CONTROL_BK.png")), window);
+    bar = new ImageWidget(SkinImage(QStringLiteral(":/icons/Background/FILM_CONTROL_BK.png")), window);
     bar->setObjectName(QStringLiteral("filmControlBar"));
     createButton(QStringLiteral("ICON_FILM_OPEN"), 20, &FilmControls::openFile, false);
     createButton(QStringLiteral("ICON_FILM_PLAY"), 60, &FilmControls::play, false);
@@ -30,14 +31,14 @@ FilmControls::FilmControls(QWidget* window, FilmSource* source, const WindowDial
 
     volumeSlider = new Slider(Qt::Vertical, window);
     volumeSlider->setObjectName(QStringLiteral("filmVolumeSlider"));
-    volumeSlider->setFixedSize(QImage(QStringLiteral(":/icons/Background/POP_VOL_BK.png")).size());
+    volumeSlider->setFixedSize(SkinImage(QStringLiteral(":/icons/Background/POP_VOL_BK.png")).size());
     volumeSlider->setRange(1, 100);
     volumeSlider->setValue(100);
     connect(volumeSlider, &Slider::valueChanged, source, &FilmSource::setVolume);
     volumeSlider->hide();
 
     positionSlider
-        = new HorizontalSlider(QImage(QStringLiteral(":/icons/Background/FILM_SCROLL_BAR.png")), window);
+        = new HorizontalSlider(SkinImage(QStringLiteral(":/icons/Background/FILM_SCROLL_BAR.png")), window);
     positionSlider->setObjectName(QStringLiteral("filmPositionSlider"));
     positionSlider->setHandleWidth(22);
     positionSlider->setRange(0, 100);

@@ -157,7 +157,7 @@ void MainWindow::createModeButtons()
 
     aboutIconName = QStringLiteral("AboutButton");
     aboutButtonX = 34;
-    aboutBackground = QImage(QStringLiteral(":/icons/Background/POP_BK_ABOUT_small.png"));
+    aboutBackground = SkinImage(QStringLiteral(":/icons/Background/POP_BK_ABOUT_small.png"));
     aboutButton = new ImageButton(aboutIconName, this, aboutButtonX, height() - 55);
     aboutButton->setObjectName(QStringLiteral("aboutButton"));
     connect(aboutButton, &ImageButton::clicked, this, &MainWindow::About);

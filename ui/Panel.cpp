@@ -87,7 +87,6 @@ void Panel::resizeEvent(QResizeEvent* event)
 {
     if (!middleImage.isNull())
         stretchedMiddle
-            = middleImage.scaled(middleImage.width(), height() - topImage.height() - bottomImage.height(),
-                Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            = middleImage.scaled(middleImage.width(), height() - topImage.height() - bottomImage.height());
     QWidget::resizeEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "canvas/SkinImage.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -31,10 +32,10 @@ private slots:
     void toggleGroup();
 
 private:
-    QImage topImage;
-    QImage stretchedMiddle;
-    QImage middleImage;
-    QImage bottomImage;
+    SkinImage topImage;
+    SkinImage stretchedMiddle;
+    SkinImage middleImage;
+    SkinImage bottomImage;
     QGridLayout* grid;
     int row = 0;
     int column = 0;

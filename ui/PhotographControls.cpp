@@ -2,6 +2,7 @@
 
 #include "app/Config.h"
 #include "canvas/ImageCanvas.h"
+#include "canvas/SkinImage.h"
 #include "sources/PhotographSource.h"
 #include "ui/ThumbnailWidget.h"
 #include "ui/WindowDialogs.h"
@@ -43,7 +44,7 @@ PhotographControls::PhotographControls(
     source->setPlayInterval(1000);
     connect(source, &PhotographSource::playDone, this, &PhotographControls::playDone);
 
-    bar = new ImageWidget(QImage(QStringLiteral(":/icons/Background/PHOTO_CONTROL_BK.png")), window);
+    bar = new ImageWidget(SkinImage(QStringLiteral(":/icons/Background/PHOTO_CONTROL_BK.png")), window);
     bar->setObjectName(QStringLiteral("photographControlBar"));
     createButton(QStringLiteral("ICON_PHOTO_OPEN"), 20, &PhotographControls::openDirectory, false);
     createButton(QStringLiteral("ICON_PHOTO_BACKWARD"), 60, &PhotographControls::previous, false);
@@ -80,7 +81,7 @@ PhotographControls::PhotographControls(
     counterLabel->hide();
 
     scrollSlider
-        = new HorizontalSlider(QImage(QStringLiteral(":/icons/Background/PHOTO_SCROLL_BAR.png")), window);
+        = new HorizontalSlider(SkinImage(QStringLiteral(":/icons/Background/PHOTO_SCROLL_BAR.png")), window);
     scrollSlider->setObjectName(QStringLiteral("photographScrollSlider"));
     scrollSlider->hide();
     thumbnailStrip = new ThumbnailWidget(source, scrollSlider, canvas);

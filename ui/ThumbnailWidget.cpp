@@ -10,7 +10,7 @@
 #include <algorithm>
 
 ThumbnailWidget::ThumbnailWidget(PhotographSource* source, HorizontalSlider* slider, QWidget* parent)
-    : ImageWidget(QImage(QStringLiteral(":/icons/Background/THUMBNIL_BAR.png")), parent)
+    : ImageWidget(SkinImage(QStringLiteral(":/icons/Background/THUMBNIL_BAR.png")), parent)
     , source(source)
     , scrollSlider(slider)
     , loader(new ThumbnailLoader(this))
@@ -106,7 +106,7 @@ void ThumbnailWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (!image.isNull())
-        painter.drawImage(0, 0, image.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        painter.drawImage(0, 0, image.scaled(width(), height()));
 }
 
 void ThumbnailWidget::resizeEvent(QResizeEvent* event)

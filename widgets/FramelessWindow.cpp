@@ -1,5 +1,7 @@
 #include "widgets/FramelessWindow.h"
 
+#include "canvas/SkinImage.h"
+
 #include <QMouseEvent>
 #include <QPalette>
 
@@ -13,8 +15,9 @@ FramelessWindow::FramelessWindow(QImage background, bool frameless, QWidget* par
 
 void FramelessWindow::setBackgroundImage(QImage image)
 {
-    setMinimumSize(image.size());
-    resize(image.size());
+    const QSize size = SkinImage(image).size();
+    setMinimumSize(size);
+    resize(size);
     QPalette skin = palette();
     skin.setBrush(QPalette::All, backgroundRole(), QBrush(image));
     setPalette(skin);

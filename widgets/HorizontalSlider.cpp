@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-HorizontalSlider::HorizontalSlider(const QImage& handle, QWidget* parent)
+HorizontalSlider::HorizontalSlider(const SkinImage& handle, QWidget* parent)
     : QWidget(parent)
     , background(QStringLiteral(":/icons/Background/FILM_SCROLL_BACKGROUND.png"))
     , handleImage(handle)
@@ -73,8 +73,7 @@ void HorizontalSlider::paintEvent(QPaintEvent*)
     // A missing skin image is null and is not drawn.
     QPainter painter(this);
     if (!background.isNull())
-        painter.drawImage(0, 0, background.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        painter.drawImage(0, 0, background.scaled(width(), height()));
     if (!handleImage.isNull())
-        painter.drawImage(handlePosition(), 0,
-            handleImage.scaled(handleWidth, height() - 4, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        painter.drawImage(handlePosition(), 0, handleImage.scaled(handleWidth, height() - 4));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "canvas/SkinImage.h"
+
 #include <QWidget>
 
 // A value slider drawn from a background strip and a handle image. The track runs from 6 pixels
@@ -10,7 +11,7 @@ class HorizontalSlider : public QWidget
     Q_OBJECT
 
 public:
-    HorizontalSlider(const QImage& handle, QWidget* parent);
+    HorizontalSlider(const SkinImage& handle, QWidget* parent);
 
     void setRange(int minimum, int maximum);
     void setHandleWidth(int width);
@@ -34,8 +35,8 @@ protected:
 private:
     void valueFromMouse(QMouseEvent* event);
 
-    QImage background;
-    QImage handleImage;
+    SkinImage background;
+    SkinImage handleImage;
     int handleWidth = 96;
     int current = 0;
     int low = 0;

@@ -25,11 +25,11 @@ ImageButton::ImageButton(QString name, QString toolTip, QWidget* parent, int x, 
 void ImageButton::setImage(QString name)
 {
     this->name = name;
-    normalImage = QImage(QStringLiteral(":/icons/Normal/%1.png").arg(name));
-    overImage = QImage(QStringLiteral(":/icons/Over/%1.png").arg(name));
+    normalImage = SkinImage(QStringLiteral(":/icons/Normal/%1.png").arg(name));
+    overImage = SkinImage(QStringLiteral(":/icons/Over/%1.png").arg(name));
     if (overImage.isNull())
         overImage = normalImage;
-    clickImage = QImage(QStringLiteral(":/icons/Click/%1.png").arg(name));
+    clickImage = SkinImage(QStringLiteral(":/icons/Click/%1.png").arg(name));
     if (clickImage.isNull())
         clickImage = normalImage;
     setFixedSize(normalImage.size());

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "canvas/SkinImage.h"
+
 #include <QColor>
-#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 
@@ -32,9 +33,9 @@ protected:
 private:
     bool hovered = false;
     QColor textColor;
-    QImage normalImage;
-    QImage overImage;
-    QImage clickImage;
+    SkinImage normalImage;
+    SkinImage overImage;
+    SkinImage clickImage;
     QTimer holdTimer;
     QString name;
 };

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-ImageWidget::ImageWidget(QImage image, QWidget* parent)
+ImageWidget::ImageWidget(SkinImage image, QWidget* parent)
     : QWidget(parent)
     , image(image)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "canvas/SkinImage.h"
+
 #include <QWidget>
 
 // A widget of its image's size that paints the image.
@@ -9,10 +10,10 @@ class ImageWidget : public QWidget
     Q_OBJECT
 
 public:
-    ImageWidget(QImage image, QWidget* parent);
+    ImageWidget(SkinImage image, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
-    QImage image;
+    SkinImage image;
 };

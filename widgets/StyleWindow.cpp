@@ -6,16 +6,9 @@
 
 namespace {
 
-QColor pixelAtOrigin(const QImage& image)
+QColor pixelAtOrigin(const SkinImage& image)
 {
     return image.isNull() ? QColor(Qt::black) : image.pixelColor(0, 0);
-}
-
-// A missing piece stays null rather than warn on every resize.
-QImage stretched(const QImage& piece, int width, int height)
-{
-    return piece.isNull() ? QImage()
-                          : piece.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 } // namespace
@@ -29,7 +22,7 @@ StyleWindow::StyleWindow()
     , bottomLeft(QStringLiteral(":/icons/Background_Sub/VIDEO_FRAME_BOT_LEFT.png"))
     , bottom(QStringLiteral(":/icons/Background_Sub/VIDEO_FRAME_BOT_MID.png"))
     , bottomRight(QStringLiteral(":/icons/Background_Sub/VIDEO_FRAME_BOT_RIGHT.png"))
-    , fillColour(pixelAtOrigin(QImage(QStringLiteral(":/icons/Background_Sub/VIDEO_FRAME_MID_MID.png"))))
+    , fillColour(pixelAtOrigin(SkinImage(QStringLiteral(":/icons/Background_Sub/VIDEO_FRAME_MID_MID.png"))))
 {
 }
 
@@ -37,10 +30,10 @@ void StyleWindow::resizeEvent(QResizeEvent* event)
 {
     const int w = width();
     const int h = height();
-    topCopy = stretched(top, w - topLeft.width() - topRight.width(), top.height());
-    bottomCopy = stretched(bottom, w - bottomLeft.width() - bottomRight.width(), bottom.height());
-    leftCopy = stretched(left, left.width(), h - topLeft.height() - bottomLeft.height());
-    rightCopy = stretched(right, right.width(), h - topRight.height() - bottomRight.height());
+    topCopy = top.scaled(w - topLeft.width() - topRight.width(), top.height());
+    bottomCopy = bottom.scaled(w - bottomLeft.width() - bottomRight.width(), bottom.height());
+    leftCopy = left.scaled(left.width(), h - topLeft.height() - bottomLeft.height());
+    rightCopy = right.scaled(right.width(), h - topRight.height() - bottomRight.height());
     FramelessWindow::resizeEvent(event);
     reposition();
 }

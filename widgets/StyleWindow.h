@@ -1,9 +1,9 @@
 #pragma once
 
+#include "canvas/SkinImage.h"
 #include "widgets/FramelessWindow.h"
 
 #include <QColor>
-#include <QImage>
 
 // A resizable skinned window: frame pieces around the edges, four of them stretched to the
 // window's size, and a flat fill inside. It keeps the platform's title bar. Subclasses place
@@ -22,17 +22,17 @@ protected:
     virtual void reposition() = 0;
 
     // The frame pieces; the stretchable ones as loaded and as scaled to the current size.
-    QImage topLeft;
-    QImage top;
-    QImage topCopy;
-    QImage topRight;
-    QImage left;
-    QImage leftCopy;
-    QImage right;
-    QImage rightCopy;
-    QImage bottomLeft;
-    QImage bottom;
-    QImage bottomCopy;
-    QImage bottomRight;
+    SkinImage topLeft;
+    SkinImage top;
+    SkinImage topCopy;
+    SkinImage topRight;
+    SkinImage left;
+    SkinImage leftCopy;
+    SkinImage right;
+    SkinImage rightCopy;
+    SkinImage bottomLeft;
+    SkinImage bottom;
+    SkinImage bottomCopy;
+    SkinImage bottomRight;
     QColor fillColour;
 };

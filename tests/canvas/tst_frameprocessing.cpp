@@ -58,8 +58,12 @@ void FrameProcessingTest::inputLeftAlone_data()
 
     QTest::newRow("untouched") << int(QImage::Format_RGB888) << 0 << 1.0 << int(EFFECT_COLOR)
                                << int(MASK_NONE) << false;
-    QTest::newRow("annotated negative")
-        << int(QImage::Format_RGB888) << 0 << 1.0 << int(EFFECT_NEGATIVE) << int(MASK_NONE) << true;
+    QTest::newRow("negative") << int(QImage::Format_RGB888) << 0 << 1.0 << int(EFFECT_NEGATIVE)
+                              << int(MASK_NONE) << false;
+    QTest::newRow("annotated") << int(QImage::Format_RGB888) << 0 << 1.0 << int(EFFECT_COLOR)
+                               << int(MASK_NONE) << true;
+    QTest::newRow("32-bit circle") << int(QImage::Format_ARGB32) << 0 << 1.0 << int(EFFECT_COLOR)
+                                   << int(MASK_CIRCLE) << false;
     QTest::newRow("turned black and white, circle")
         << int(QImage::Format_RGB888) << 1 << 1.0 << int(EFFECT_BW) << int(MASK_CIRCLE) << false;
     QTest::newRow("32-bit half turn, mosaic, rectangle")

@@ -304,8 +304,8 @@ void OSDProcessorTest::symbols()
     canvas->effectMode = ImageCanvas::EffectMode(effect);
     osd->osdMask();
     osd->osdEffect();
-    QCOMPARE(osd->maskIcon, maskPath.isEmpty() ? QImage() : QImage(maskPath));
-    QCOMPARE(osd->effectIcon, QImage(effectPath));
+    QCOMPARE(osd->maskIcon.image(), maskPath.isEmpty() ? QImage() : QImage(maskPath));
+    QCOMPARE(osd->effectIcon.image(), QImage(effectPath));
     QCOMPARE(osd->effectText, effectText);
 }
 
@@ -329,11 +329,11 @@ void OSDProcessorTest::zoomText()
     canvas->scale = scale;
     osd->osdZoomIn();
     QCOMPARE(osd->zoomText, text);
-    QCOMPARE(osd->zoomIcon, QImage(":/icons/OSD/OSD_ZOOM_IN.png"));
+    QCOMPARE(osd->zoomIcon.image(), QImage(":/icons/OSD/OSD_ZOOM_IN.png"));
     osd->zoomText.clear();
     osd->osdZoomOut();
     QCOMPARE(osd->zoomText, text);
-    QCOMPARE(osd->zoomIcon, QImage(":/icons/OSD/OSD_ZOOM_OUT.png"));
+    QCOMPARE(osd->zoomIcon.image(), QImage(":/icons/OSD/OSD_ZOOM_OUT.png"));
 
     osd->osdOpticalZoomOn();
     QVERIFY(osd->zoomText.isEmpty());
@@ -663,8 +663,9 @@ void OSDProcessorTest::paintedOnScreenOnly()
     frame.fill(Qt::blue);
     canvas->imageCaptured(frame);
     osd->osdSnapshot();
-    osd->snapshotIcon = QImage(34, 34, QImage::Format_RGB32);
-    osd->snapshotIcon.fill(Qt::red);
+    QImage red(34, 34, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    osd->snapshotIcon = red;
     osd->at(osd->snapshotFlashTimer, 0);
 
     const QImage screen = canvas->grab().toImage();

@@ -14,6 +14,8 @@ class SkinTest : public QObject
 private slots:
     void imageAtStatedSize_data();
     void imageAtStatedSize();
+    void doubleSizeImage_data();
+    void doubleSizeImage();
     void noImageOutsideTheTable();
     void buttonStatesDiffer_data();
     void buttonStatesDiffer();
@@ -26,7 +28,14 @@ private:
         QSize size;
     };
     static QList<Entry> table();
+    static QString doubleSizePath(const QString& path);
 };
+
+QString SkinTest::doubleSizePath(const QString& path)
+{
+    const QString png = QStringLiteral(".png");
+    return (path.endsWith(png) ? path.chopped(png.size()) : path) + QStringLiteral("@2x") + png;
+}
 
 QList<SkinTest::Entry> SkinTest::table()
 {
@@ -69,11 +78,48 @@ void SkinTest::imageAtStatedSize()
     QCOMPARE(image.size(), size);
 }
 
+void SkinTest::doubleSizeImage_data()
+{
+    imageAtStatedSize_data();
+}
+
+// The high-DPI drawing of every image: twice the size, and the same picture, so that its average
+// over each 2 x 2 block comes close to the 1x drawing.
+void SkinTest::doubleSizeImage()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    const QString doublePath = doubleSizePath(path);
+    const QImage image = QImage(doublePath).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY2(!image.isNull(), qPrintable(doublePath + " is missing"));
+    QCOMPARE(image.size(), size * 2);
+    const QImage single = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    qint64 difference = 0;
+    for (int y = 0; y < single.height(); ++y) {
+        for (int x = 0; x < single.width(); ++x) {
+            const QRgb block[] = { image.pixel(2 * x, 2 * y), image.pixel(2 * x + 1, 2 * y),
+                image.pixel(2 * x, 2 * y + 1), image.pixel(2 * x + 1, 2 * y + 1) };
+            const QRgb one = single.pixel(x, y);
+            for (int shift : { 0, 8, 16, 24 }) {
+                int sum = 0;
+                for (QRgb p : block)
+                    sum += (p >> shift) & 0xff;
+                difference += qAbs(sum / 4 - int((one >> shift) & 0xff));
+            }
+        }
+    }
+    // Edges fall differently at twice the resolution; another picture would differ by tens.
+    const double mean = double(difference) / (4.0 * single.width() * single.height());
+    QVERIFY2(mean < 8.0, qPrintable(QStringLiteral("differs by %1 on average").arg(mean)));
+}
+
 void SkinTest::noImageOutsideTheTable()
 {
     QSet<QString> listed;
-    for (const Entry& e : table())
+    for (const Entry& e : table()) {
         listed.insert(e.path);
+        listed.insert(doubleSizePath(e.path));
+    }
     int found = 0;
     QDirIterator it(
         QStringLiteral(":/icons"), { QStringLiteral("*.png") }, QDir::Files, QDirIterator::Subdirectories);
@@ -82,7 +128,7 @@ void SkinTest::noImageOutsideTheTable()
         QVERIFY2(listed.contains(path), qPrintable(path + " is not in the table"));
         ++found;
     }
-    QVERIFY(found > 300);
+    QVERIFY(found > 600);
 }
 
 void SkinTest::buttonStatesDiffer_data()

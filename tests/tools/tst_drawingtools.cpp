@@ -327,8 +327,8 @@ void DrawingToolsTest::effectRoundTrip()
     QCOMPARE(canvas->effectMode, ImageCanvas::EFFECT_MOSAIC);
     QCOMPARE(effectButton.imageName(), QStringLiteral("ICON_EFFECT_MOSAIC"));
     QCOMPARE(mainWindow->osdFor(canvas)->effectText, QStringLiteral("Mosaic"));
-    QCOMPARE(
-        mainWindow->osdFor(canvas)->effectIcon, QImage(QStringLiteral(":/icons/OSD/OSD_COLOR_MOSAIC.png")));
+    QCOMPARE(mainWindow->osdFor(canvas)->effectIcon.image(),
+        QImage(QStringLiteral(":/icons/OSD/OSD_COLOR_MOSAIC.png")));
     QCOMPARE(checkedOf(popup), QStringList { "ICON_EFFECT_SUB_MOSAIC" });
 
     buttonNamed(popup, "ICON_EFFECT_SUB_NEGATIVE")->click();
@@ -358,7 +358,8 @@ void DrawingToolsTest::maskRoundTrip()
     QCOMPARE(canvas->maskMode, ImageCanvas::MASK_LEFT);
     QVERIFY(maskButton.isChecked());
     QCOMPARE(maskButton.imageName(), QStringLiteral("ICON_MASK_LEFT"));
-    QCOMPARE(mainWindow->osdFor(canvas)->maskIcon, QImage(QStringLiteral(":/icons/OSD/OSD_MASK_LEFT.png")));
+    QCOMPARE(mainWindow->osdFor(canvas)->maskIcon.image(),
+        QImage(QStringLiteral(":/icons/OSD/OSD_MASK_LEFT.png")));
 
     MaskToolWindow reopened(&maskButton, mainWindow);
     QCOMPARE(checkedOf(reopened).first(), QStringLiteral("ICON_MASK_SUB_LEFT"));

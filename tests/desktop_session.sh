@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Runs a command in a private desktop session of its own, started and stopped here:
+#   x11          Xvfb at 100 % (Xft.dpi 96)
+#   x11-200      Xvfb at 200 % (Xft.dpi 192, as GNOME and KDE set it for a 200 % screen)
+#   wayland      a headless weston at scale 1, the command a native Wayland client
+#   wayland-200  the same at scale 2
+# The screen is 1600 x 1200 logical pixels in every case. Above 100 % Qt scales as the program
+# asks it to (fractional factors passed through), since tests do not run the program's main().
+set -euo pipefail
+kind=$1
+shift
+scaled() {
+    export QT_AUTO_SCREEN_SCALE_FACTOR=1 QT_SCALE_FACTOR_ROUNDING_POLICY=PassThrough
+}
+
+x11() {
+    local dpi=$1 scale=$2
+    shift 2
+    # -noreset: the resource set by xrdb would otherwise go with the server's reset when xrdb, its
+    # first client, disconnects.
+    exec xvfb-run -a -s "-screen 0 $((1600 * scale))x$((1200 * scale))x24 -dpi 96 -noreset" \
+        sh -c 'echo "Xft.dpi: $0" | xrdb -nocpp -merge && exec "$@"' "$dpi" "$@"
+}
+
+wayland() {
+    local scale=$1
+    shift
+    local runtime socket weston status=0
+    runtime=$(mktemp -d)
+    chmod 700 "$runtime"
+    socket=revuza-$$
+    # A black desktop without the panel, so that screenshots show only the program.
+    printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff000000\npanel-position=none\n' >"$runtime/weston.ini"
+    # --debug lets a test client take screenshots through weston's screenshooter.
+    XDG_RUNTIME_DIR=$runtime weston --config="$runtime/weston.ini" --backend=headless-backend.so --use-pixman \
+        --width=1600 --height=1200 --scale="$scale" --socket="$socket" --debug --log="$runtime/weston.log" &
+    weston=$!
+    for _ in $(seq 1 100); do
+        [ -S "$runtime/$socket" ] && break
+        kill -0 "$weston" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ ! -S "$runtime/$socket" ]; then
+        echo "weston did not start:" >&2
+        cat "$runtime/weston.log" >&2
+        kill "$weston" 2>/dev/null || true
+        rm -rf "$runtime"
+        return 1
+    fi
+    XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland REVUZA_SCREENSHOTS=$runtime \
+        "$@" || status=$?
+    kill "$weston"
+    wait "$weston" 2>/dev/null || true
+    rm -rf "$runtime"
+    return $status
+}
+
+case $kind in
+x11) x11 96 1 "$@" ;;
+x11-200) scaled && x11 192 2 "$@" ;;
+wayland) scaled && wayland 1 "$@" ;;
+wayland-200) scaled && wayland 2 "$@" ;;
+*)
+    echo "unknown session: $kind" >&2
+    exit 2
+    ;;
+esac
