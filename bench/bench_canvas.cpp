@@ -1,4 +1,5 @@
 #include "canvas/ImageCanvas.h"
+#include "canvas/PixelKernels.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -74,6 +75,35 @@ void frameCopy(benchmark::State& state)
     }
 }
 
+// The black-and-white stage alone over a 1080p frame, by instruction set (0 scalar, as the
+// stage was before it was vectorised; 1 SSE2; 2 AVX2); the third argument picks 32-bit pixels.
+void greyStage(benchmark::State& state)
+{
+    const auto isa = PixelKernels::Isa(state.range(0));
+    if (!PixelKernels::supports(isa)) {
+        state.SkipWithError("not supported by this processor");
+        return;
+    }
+    const bool argb = state.range(1) != 0;
+    const int width = 1920;
+    const int height = 1080;
+    const int bpp = argb ? 4 : 3;
+    const std::vector<uchar> frame = frameBytes(width * bpp / 3, height);
+    std::vector<uchar> bytes(frame.size());
+    for (auto _ : state) {
+        std::memcpy(bytes.data(), frame.data(), frame.size());
+        for (int y = 0; y < height; ++y) {
+            uchar* row = bytes.data() + size_t(y) * width * bpp;
+            if (argb)
+                PixelKernels::greyArgb32(row, width, isa);
+            else
+                PixelKernels::greyRgb888(row, width, isa);
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetLabel("includes one frame copy");
+}
+
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({ "w", "h" });
@@ -93,6 +123,10 @@ void configurations(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(frameCopy)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(pipeline)->Apply(configurations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(greyStage)
+    ->ArgNames({ "isa", "argb" })
+    ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,7 @@
 #include "canvas/FrameProcessing.h"
 
+#include "canvas/PixelKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -143,28 +145,13 @@ template<typename Layout> void compositeLayer(QImage& picture, const QImage& lay
     }
 }
 
-// The grey of the black-and-white effect: trunc(0.114 B + (0.587 G + 0.2989 R)). The scaled
-// integer sum gives the same value except where it is a whole multiple, where the double
-// rounding decides, so only those take the double formula.
-inline uchar grey(uint red, uint green, uint blue)
-{
-    const uint sum = 2989 * red + 5870 * green + 1140 * blue;
-    const uint quotient = sum / 10000;
-    if (quotient * 10000 != sum)
-        return uchar(quotient);
-    return uchar(int(0.114 * blue + (0.587 * green + 0.2989 * red)));
-}
-
 template<typename Layout> void blackAndWhite(QImage& picture)
 {
-    constexpr int bpp = Layout::bpp;
     forEachRow(picture, [](uchar* row, int width) {
-        for (int x = 0; x < width; ++x, row += bpp) {
-            const uchar g = grey(row[Layout::r], row[Layout::g], row[Layout::b]);
-            row[Layout::r] = g;
-            row[Layout::g] = g;
-            row[Layout::b] = g;
-        }
+        if (Layout::bpp == 3)
+            PixelKernels::greyRgb888(row, width);
+        else
+            PixelKernels::greyArgb32(row, width);
     });
 }
 

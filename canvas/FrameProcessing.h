@@ -12,7 +12,6 @@
 // positions are in pixels; rotation in quarter turns clockwise.
 namespace FrameProcessing {
 
-// Stored as plain integers in the settings and by the tool windows, so the values are fixed.
 enum EffectMode { EFFECT_COLOR = 0, EFFECT_BW = 1, EFFECT_NEGATIVE = 2, EFFECT_MOSAIC = 3 };
 enum MaskMode { MASK_NONE = 0, MASK_CIRCLE = 1, MASK_RECTANGLE = 2, MASK_LEFT = 3, MASK_TOP = 4 };
 
@@ -42,7 +41,7 @@ QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlp
 
 // The whole middle of the pipeline: crop, rotation, annotations, effect, mask and fit into a
 // picture of the frame's size. Only the part in view is worked on; the result may share the
-// input's pixels when nothing changed them.
+// input's pixels when nothing changed them. A picture in any other format is taken as 24-bit.
 QImage process(QImage picture, const FrameState& state);
 
 // The stages process() chains; each also works on its own.

@@ -1,9 +1,12 @@
 #include "sources/FilmSource.h"
 
 #include "sources/ICaptureCB.h"
+#include "sources/NoticePicture.h"
 #include "sources/linux/FilmSourcePrivate.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cmath>
@@ -12,6 +15,10 @@ namespace {
 constexpr int normalSpeed = 1;
 constexpr int lastSpeed = 7;
 constexpr qint64 stepMs = 100;
+// From this multiple of real time on, a trick-play step crosses a key frame of a film with the
+// usual 250-frame interval every second step or so, and an exact seek could decode up to a whole
+// interval: the key frames alone move the picture more often.
+constexpr int fastSeekSpeed = 32;
 } // namespace
 
 FilmSource::FilmSource(ICaptureCB* sink, QObject* parent)
@@ -48,6 +55,9 @@ bool FilmSource::setFile(const QString& path)
 {
     unload();
     length = 0;
+    failed = false;
+    soundOnly = false;
+    fileName = QFileInfo(path).fileName();
     d->open(path);
     loaded = true;
     playing = true;
@@ -61,8 +71,11 @@ bool FilmSource::setFile(const QString& path)
 
 void FilmSource::play()
 {
-    if (!loaded)
+    if (!loaded || failed)
         return;
+    // Play at the end starts the film again.
+    if (d->atEnd())
+        d->seek(0);
     speed = normalSpeed;
     playing = true;
     stopped = false;
@@ -70,13 +83,17 @@ void FilmSource::play()
     d->startDisplayLink();
     tickTimer->start();
     restartStep();
-    sink->stopAutoRefresh();
+    if (soundOnly)
+        sink->startAutoRefresh();
+    else
+        sink->stopAutoRefresh();
 }
 
 void FilmSource::pause()
 {
     if (!loaded)
         return;
+    settleTrickPlay();
     d->pause();
     d->stopDisplayLink();
     playing = false;
@@ -120,10 +137,18 @@ void FilmSource::speedChanged()
         d->pause();
         restartStep();
     } else if (playing) {
+        settleTrickPlay();
         d->startDisplayLink();
         stopped = false;
         d->play();
     }
+}
+
+void FilmSource::settleTrickPlay()
+{
+    // Trick-play steps may rest on a key frame short of their position.
+    if (stopped && playing)
+        d->seek(lastTime);
 }
 
 void FilmSource::setPosition(int percent)
@@ -175,7 +200,12 @@ void FilmSource::tickEvent()
             t += elapsed / 1000.0 * speeds[speed];
             restartStep();
             lastTime = std::round(t * 1000.0) / 1000.0;
-            d->seek(lastTime);
+            // A seek that the next one overtook would never show its frame: while one is still
+            // decoding, the step only moves the position.
+            if (!d->seekInFlight()) {
+                const bool fast = std::abs(speeds[speed]) >= fastSeekSpeed;
+                d->seek(lastTime, fast ? FilmSourcePrivate::Seek::Fast : FilmSourcePrivate::Seek::Exact);
+            }
         }
         // Run off either end: rest on the first frame until play.
         if (t < 0 || t >= length) {
@@ -198,7 +228,34 @@ void FilmSource::restartStep()
     stepClock->restart();
 }
 
-void FilmSource::durationKnown(double seconds)
+void FilmSource::fileLoaded(double seconds, bool hasVideo)
 {
     length = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+    if (hasVideo)
+        return;
+    soundOnly = true;
+    sink->imageCaptured(NoticePicture::draw(tr("Sound only"), fileName));
+    // The notice stays live under drawings while the sound plays.
+    sink->startAutoRefresh();
+}
+
+void FilmSource::fileFailed(const QString& reason)
+{
+    qWarning().noquote() << "The film" << fileName << "cannot be played:" << reason;
+    failed = true;
+    playing = false;
+    stopped = true;
+    lastTime = 0;
+    tickTimer->stop();
+    d->stopDisplayLink();
+    d->pause();
+    sink->imageCaptured(NoticePicture::draw(tr("This file cannot be played."), reason));
+    sink->startAutoRefresh();
+    emit tick();
+}
+
+void FilmSource::endWithoutPictures(const QString& reason)
+{
+    if (!soundOnly && !failed)
+        fileFailed(reason);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <memory>
@@ -9,11 +10,11 @@ class FilmSourcePrivate;
 class ICaptureCB;
 class QElapsedTimer;
 class QTimer;
-class QString;
 
 // The producer of Film mode: plays one video file and pushes its frames into the film canvas.
 // Normal play is paced by the display refresh; fast forward and reverse pause the player and seek
-// ten times a second. Every operation runs on the GUI thread.
+// ten times a second. A file the player cannot play, and a film with sound only, show a notice
+// picture in place of the film's. Every operation runs on the GUI thread.
 class FilmSource : public QObject
 {
     Q_OBJECT
@@ -25,7 +26,8 @@ public:
     FilmSource(ICaptureCB* sink, QObject* parent = nullptr);
     ~FilmSource() override;
 
-    // Opens the file and starts playing it; a file that cannot be played still counts as loaded.
+    // Opens the file and starts playing it; a file that cannot be played still counts as loaded,
+    // and comes to rest stopped once the player gives up on it.
     bool setFile(const QString& path);
     void play();
     void pause();
@@ -41,6 +43,8 @@ public:
     bool isLoaded() const { return loaded; }
     bool isPlaying() const { return playing; }
     bool isStopped() const { return stopped; }
+    // The player gave up on the loaded file.
+    bool hasFailed() const { return failed; }
     // Seconds; 0 until the player has read the film, and for anything that is not one.
     double duration() const { return length; }
     // The player's volume, 0 to 100.
@@ -63,7 +67,12 @@ private:
     friend class FilmSourcePrivate;
 
     void speedChanged();
-    void durationKnown(double seconds);
+    // Leaving trick play: the picture goes to the exact position the steps reached.
+    void settleTrickPlay();
+    // From the player, on the GUI thread.
+    void fileLoaded(double seconds, bool hasVideo);
+    void fileFailed(const QString& reason);
+    void endWithoutPictures(const QString& reason);
     // Lets go of the loaded film, if any.
     void unload();
 
@@ -71,6 +80,9 @@ private:
     std::atomic<bool> loaded { false };
     bool playing = false;
     std::atomic<bool> stopped { false };
+    bool failed = false;
+    bool soundOnly = false;
+    QString fileName;
     double length = 0;
     int speed = 1;
     QTimer* tickTimer;

@@ -31,6 +31,17 @@
     </message>
 </context>
 <context>
+    <name>FilmSource</name>
+    <message>
+        <source>Sound only</source>
+        <translation>Nur Ton</translation>
+    </message>
+    <message>
+        <source>This file cannot be played.</source>
+        <translation>Diese Datei kann nicht abgespielt werden.</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>

@@ -31,6 +31,17 @@
     </message>
 </context>
 <context>
+    <name>FilmSource</name>
+    <message>
+        <source>Sound only</source>
+        <translation>Son uniquement</translation>
+    </message>
+    <message>
+        <source>This file cannot be played.</source>
+        <translation>Ce fichier ne peut pas être lu.</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>

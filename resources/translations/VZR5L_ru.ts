@@ -31,6 +31,17 @@
     </message>
 </context>
 <context>
+    <name>FilmSource</name>
+    <message>
+        <source>Sound only</source>
+        <translation>Только звук</translation>
+    </message>
+    <message>
+        <source>This file cannot be played.</source>
+        <translation>Этот файл невозможно воспроизвести.</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>

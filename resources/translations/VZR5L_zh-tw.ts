@@ -31,6 +31,17 @@
     </message>
 </context>
 <context>
+    <name>FilmSource</name>
+    <message>
+        <source>Sound only</source>
+        <translation>僅有聲音</translation>
+    </message>
+    <message>
+        <source>This file cannot be played.</source>
+        <translation>無法播放此檔案。</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>

@@ -2,10 +2,12 @@
 
 #include "sources/linux/FilmSourcePrivate.h"
 
+#include <QString>
+
 #include <mpv/client.h>
 
 namespace {
-enum Observed : quint64 { WIDTH = 1, HEIGHT = 2 };
+enum Observed : quint64 { WIDTH = 1, HEIGHT = 2, END = 3 };
 }
 
 FilmSourceDelegate::FilmSourceDelegate(FilmSourcePrivate* owner, mpv_handle* player)
@@ -14,6 +16,7 @@ FilmSourceDelegate::FilmSourceDelegate(FilmSourcePrivate* owner, mpv_handle* pla
 {
     mpv_observe_property(mpv, WIDTH, "dwidth", MPV_FORMAT_INT64);
     mpv_observe_property(mpv, HEIGHT, "dheight", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv, END, "eof-reached", MPV_FORMAT_FLAG);
     thread = std::thread(&FilmSourceDelegate::run, this);
 }
 
@@ -40,8 +43,22 @@ void FilmSourceDelegate::run()
         case MPV_EVENT_FILE_LOADED: {
             double seconds = 0;
             mpv_get_property(mpv, "duration", MPV_FORMAT_DOUBLE, &seconds);
+            char* video = mpv_get_property_string(mpv, "current-tracks/video/id");
+            const bool hasVideo = video != nullptr;
+            mpv_free(video);
             QMetaObject::invokeMethod(
-                this, [this, entry, seconds] { d->fileLoaded(entry, seconds); }, Qt::QueuedConnection);
+                this, [this, entry, seconds, hasVideo] { d->fileLoaded(entry, seconds, hasVideo); },
+                Qt::QueuedConnection);
+            break;
+        }
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
+            if (end->reason != MPV_END_FILE_REASON_ERROR)
+                break;
+            const qint64 failed = end->playlist_entry_id;
+            const QString reason = QString::fromUtf8(mpv_error_string(end->error));
+            QMetaObject::invokeMethod(
+                this, [this, failed, reason] { d->fileFailed(failed, reason); }, Qt::QueuedConnection);
             break;
         }
         case MPV_EVENT_COMMAND_REPLY:
@@ -53,6 +70,12 @@ void FilmSourceDelegate::run()
             break;
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto* property = static_cast<const mpv_event_property*>(event->data);
+            if (event->reply_userdata == END) {
+                if (property->format == MPV_FORMAT_FLAG && *static_cast<int*>(property->data))
+                    QMetaObject::invokeMethod(
+                        this, [this, entry] { d->endReached(entry); }, Qt::QueuedConnection);
+                break;
+            }
             const int value
                 = property->format == MPV_FORMAT_INT64 ? int(*static_cast<int64_t*>(property->data)) : 0;
             (event->reply_userdata == WIDTH ? width : height) = value;

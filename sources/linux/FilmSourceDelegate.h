@@ -9,7 +9,8 @@ struct mpv_handle;
 class FilmSourcePrivate;
 
 // Waits for the player's events on a thread of its own and forwards the ones the film source needs:
-// completed seeks and the picture size on that thread, the loaded film's duration on the GUI thread.
+// completed seeks and the picture size on that thread; the loaded film's duration and tracks, a file
+// the player gave up on and the end of a film on the GUI thread.
 class FilmSourceDelegate : public QObject
 {
     Q_OBJECT

@@ -135,6 +135,8 @@ void FilmSourcePrivate::open(const QString& path)
     mpv_node result;
     entry = -1;
     seekTarget = std::nan("");
+    awaitingSeek = false;
+    sawFrame = false;
     if (mpv_command_ret(mpv, command, &result) >= 0) {
         if (result.format == MPV_FORMAT_NODE_MAP) {
             for (int i = 0; i < result.u.list->num; ++i) {
@@ -166,14 +168,43 @@ void FilmSourcePrivate::pause()
         mpv_set_property_string(mpv, "pause", "yes");
 }
 
-void FilmSourcePrivate::seek(double seconds)
+void FilmSourcePrivate::seek(double seconds, Seek precision)
 {
     if (!mpv)
         return;
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
-    const char* command[] = { "seek", target.constData(), "absolute+exact", nullptr };
+    const char* flags = precision == Seek::Exact ? "absolute+exact" : "absolute+keyframes";
+    const char* command[] = { "seek", target.constData(), flags, nullptr };
     seekTarget = seconds;
-    mpv_command_async(mpv, FilmSourceDelegate::SEEK, command);
+    {
+        std::lock_guard<std::mutex> lock(frameMutex);
+        deliveredSinceSeek = false;
+    }
+    seekIssued = Clock::now().time_since_epoch().count();
+    awaitingSeek = true;
+    if (mpv_command_async(mpv, FilmSourceDelegate::SEEK, command) < 0)
+        seekFailed();
+}
+
+bool FilmSourcePrivate::seekInFlight() const
+{
+    const Clock::time_point issued { Clock::duration(seekIssued.load()) };
+    return awaitingSeek && Clock::now() - issued < std::chrono::seconds(1);
+}
+
+bool FilmSourcePrivate::atEnd() const
+{
+    if (!mpv)
+        return false;
+    int end = 0;
+    if (mpv_get_property(mpv, "eof-reached", MPV_FORMAT_FLAG, &end) >= 0 && end)
+        return true;
+    // The player says so only some time after it showed the last frame.
+    double remaining = 0;
+    double rate = 0;
+    return mpv_get_property(mpv, "time-remaining", MPV_FORMAT_DOUBLE, &remaining) >= 0
+        && mpv_get_property(mpv, "container-fps", MPV_FORMAT_DOUBLE, &rate) >= 0 && rate > 0
+        && remaining <= 1.0 / rate + 0.001;
 }
 
 double FilmSourcePrivate::currentTime() const
@@ -229,14 +260,17 @@ void FilmSourcePrivate::seekCompleted()
     seekTarget = std::nan("");
     {
         std::lock_guard<std::mutex> lock(frameMutex);
-        deliveryOwed = !linkActive;
+        // A seek onto the frame already shown renders nothing new: show it again all the same.
+        deliveryOwed = !linkActive && !deliveredSinceSeek;
     }
+    awaitingSeek = false;
     frameWake.notify_all();
 }
 
 void FilmSourcePrivate::seekFailed()
 {
     seekTarget = std::nan("");
+    awaitingSeek = false;
 }
 
 void FilmSourcePrivate::videoSizeChanged(int width, int height)
@@ -249,10 +283,23 @@ void FilmSourcePrivate::videoSizeChanged(int width, int height)
     frameWake.notify_all();
 }
 
-void FilmSourcePrivate::fileLoaded(qint64 loadedEntry, double seconds)
+void FilmSourcePrivate::fileLoaded(qint64 loadedEntry, double seconds, bool hasVideo)
 {
     if (loadedEntry == entry)
-        q->durationKnown(seconds);
+        q->fileLoaded(seconds, hasVideo);
+}
+
+void FilmSourcePrivate::fileFailed(qint64 failedEntry, const QString& reason)
+{
+    if (failedEntry == entry)
+        q->fileFailed(reason);
+}
+
+void FilmSourcePrivate::endReached(qint64 endedEntry)
+{
+    // A film whose video track yields not one frame has nothing to show.
+    if (endedEntry == entry && !sawFrame)
+        q->endWithoutPictures(QString::fromUtf8(mpv_error_string(MPV_ERROR_NOTHING_TO_PLAY)));
 }
 
 void FilmSourcePrivate::updateCallback(void* context)
@@ -298,8 +345,14 @@ void FilmSourcePrivate::renderLoop()
             if (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)
                 framePending = true;
         }
-        if (framePending)
-            renderFrame();
+        // Paused or in trick play, a new frame is the one a seek asked for: show it at once rather
+        // than when the player reports the seek done, which it does only after its own timeout.
+        if (framePending && renderFrame() && q->loaded) {
+            deliveryOwed = false;
+            deliveredSinceSeek = true;
+            awaitingSeek = false;
+            deliver();
+        }
         if (deliveryOwed && hasFrame) {
             deliveryOwed = false;
             if (q->loaded)
@@ -343,6 +396,8 @@ bool FilmSourcePrivate::renderFrame()
     const bool fresh
         = (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
     hasFrame = hasFrame || fresh;
+    if (fresh)
+        sawFrame = true;
     return fresh;
 }
 

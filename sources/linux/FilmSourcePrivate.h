@@ -20,8 +20,9 @@ struct mpv_render_context;
 
 // The film source's player: libmpv decoding into a software render context at the film's own
 // size. Frames are rendered by the display-refresh thread while playing normally and, while it is
-// off, by a render thread of ours that follows the player's update callback; the latter hands the
-// frame to the sink once after each completed seek. mpv's callbacks only wake our threads.
+// off, by a render thread of ours that follows the player's update callback; the latter hands each
+// new frame to the sink as soon as it is rendered, and the frame once more after a completed seek
+// that brought none. mpv's callbacks only wake our threads.
 class FilmSourcePrivate
 {
 public:
@@ -36,20 +37,32 @@ public:
     void detach();
     void play();
     void pause();
-    // Shows the frame of that time once the seek completes.
-    void seek(double seconds);
+    // Exact seeks land on the frame of that time; fast ones on the key frame before it, which costs
+    // one decoded frame however far the key frames lie apart.
+    enum class Seek { Exact, Fast };
+    // Shows the frame the seek lands on.
+    void seek(double seconds, Seek precision = Seek::Exact);
+    // A seek has been asked for whose frame has not arrived yet, for no longer than a second (a
+    // seek the player drops says nothing).
+    bool seekInFlight() const;
     double currentTime() const;
+    // The player has reached the end of the film and rests there.
+    bool atEnd() const;
+    // A frame of the current film has been rendered since it was opened.
+    bool framesSeen() const { return sawFrame; }
     // 0.0 to 1.0
     void setVolume(double volume);
     double volume() const;
     void startDisplayLink();
     void stopDisplayLink();
 
-    // From FilmSourceDelegate: the first three on its thread, the last on the GUI thread.
+    // From FilmSourceDelegate: the first three on its thread, the rest on the GUI thread.
     void seekCompleted();
     void seekFailed();
     void videoSizeChanged(int width, int height);
-    void fileLoaded(qint64 entry, double seconds);
+    void fileLoaded(qint64 entry, double seconds, bool hasVideo);
+    void fileFailed(qint64 entry, const QString& reason);
+    void endReached(qint64 entry);
 
 private:
     struct FreeDeleter
@@ -74,6 +87,9 @@ private:
     // The target of a seek the player has not completed yet, NaN when none: the player reports
     // its old position until it gets round to the seek.
     std::atomic<double> seekTarget;
+    std::atomic<bool> awaitingSeek { false };
+    std::atomic<Clock::rep> seekIssued { 0 };
+    std::atomic<bool> sawFrame { false };
 
     // Guarded by frameMutex: everything the two rendering threads share.
     std::mutex frameMutex;
@@ -83,6 +99,7 @@ private:
     bool updatePending = false;
     bool framePending = false;
     bool deliveryOwed = false;
+    bool deliveredSinceSeek = false;
     bool hasFrame = false;
     int videoWidth = 0;
     int videoHeight = 0;

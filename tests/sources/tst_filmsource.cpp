@@ -1,4 +1,5 @@
 #include "sources/FilmSource.h"
+#include "sources/NoticePicture.h"
 #include "sources/linux/FilmSourcePrivate.h"
 #include "tests/support/FilmMarkSink.h"
 #include "tests/support/SteppedFilmSource.h"
@@ -6,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,11 +34,16 @@ private slots:
     void trickPlayStepsFromTheStepClock();
     void runningOffEitherEndRestsOnTheFirstFrame_data();
     void runningOffEitherEndRestsOnTheFirstFrame();
+    void leavingTrickPlayShowsTheExactPosition_data();
+    void leavingTrickPlayShowsTheExactPosition();
+    void trickPlayMovesWhileSeeksOutlastAStep();
+    void playAtTheEndStartsAgain();
     void volumeOnlyWhileLoaded();
     void stopRewindsThePosition();
     void redrawFollowsTheStateTable();
-    void badFilesLeaveThePictureAndTheSource_data();
-    void badFilesLeaveThePictureAndTheSource();
+    void badFilesAreSaid_data();
+    void badFilesAreSaid();
+    void noticeFitsItsText();
     void fileRemovedWhilePlaying();
     void awkwardNamesOpenAsFiles_data();
     void awkwardNamesOpenAsFiles();
@@ -43,6 +53,8 @@ private:
     // Opens a fixture and waits until it plays and its duration is known.
     void openAndWait(FilmSource& source, FilmMarkSink& sink, const QString& path);
     void waitForMark(FilmMarkSink& sink, int mark);
+    // Stops and waits for the first frame, so that the first trick-play step finds no seek running.
+    void stopAndWait(FilmSource& source, FilmMarkSink& sink);
 };
 
 void FilmSourceTest::initTestCase()
@@ -61,6 +73,14 @@ void FilmSourceTest::openAndWait(FilmSource& source, FilmMarkSink& sink, const Q
 void FilmSourceTest::waitForMark(FilmMarkSink& sink, int mark)
 {
     QTRY_COMPARE(sink.mark(), mark);
+}
+
+void FilmSourceTest::stopAndWait(FilmSource& source, FilmMarkSink& sink)
+{
+    const int before = sink.frames();
+    source.stop();
+    QTRY_VERIFY(sink.frames() > before);
+    waitForMark(sink, 0);
 }
 
 void FilmSourceTest::speedIndexStaysInTheTable()
@@ -155,8 +175,7 @@ void FilmSourceTest::trickPlayStepsFromTheStepClock()
     FilmMarkSink sink;
     SteppedFilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_h264_tone.mp4"));
-    source.stop();
-    waitForMark(sink, 0);
+    stopAndWait(source, sink);
     for (int i = 0; i < forwards; ++i)
         source.forward();
     QVERIFY(source.isStopped() && source.isPlaying());
@@ -188,8 +207,7 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
     FilmMarkSink sink;
     SteppedFilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
-    source.stop();
-    waitForMark(sink, 0);
+    stopAndWait(source, sink);
     if (reverse) {
         source.backward();
     } else {
@@ -224,6 +242,88 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
     QCOMPARE(sink.takeRedraw(), QStringList { QStringLiteral("stop") });
     QTRY_VERIFY(sink.mark() > 3);
     QVERIFY(source.currentPosition() < 50);
+}
+
+void FilmSourceTest::leavingTrickPlayShowsTheExactPosition_data()
+{
+    QTest::addColumn<bool>("pause");
+    QTest::newRow("pause") << true;
+    QTest::newRow("back to normal play") << false;
+}
+
+void FilmSourceTest::leavingTrickPlayShowsTheExactPosition()
+{
+    QFETCH(bool, pause);
+    FilmMarkSink sink;
+    SteppedFilmSource source(&sink);
+    // Key frames every 1.6 s: at 32 times real time a step lands on the one before its position.
+    openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
+    stopAndWait(source, sink);
+    for (int i = 0; i < 5; ++i)
+        source.forward();
+    source.elapsed = 125; // 4 s
+    source.tickEvent();
+    waitForMark(sink, 32);
+    QCOMPARE(source.currentPosition(), 40);
+    if (pause) {
+        source.pause();
+        waitForMark(sink, 40);
+        QCOMPARE(source.currentPosition(), 40);
+    } else {
+        for (int i = 0; i < 5; ++i)
+            source.backward();
+        QCOMPARE(source.speedIndex(), 1);
+        QTRY_VERIFY(sink.mark() >= 40);
+        QTRY_VERIFY(sink.mark() > 41);
+    }
+}
+
+void FilmSourceTest::trickPlayMovesWhileSeeksOutlastAStep()
+{
+    // A film whose exact seeks take longer than a step: key frames 250 frames apart, full HD.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gop250.mp4"));
+    QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                 { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("testsrc2=s=1920x1080:r=25:d=12"), QStringLiteral("-c:v"),
+                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                     QStringLiteral("-g"), QStringLiteral("250"), QStringLiteral("-sc_threshold"),
+                     QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path }),
+        0);
+    FilmMarkSink sink;
+    FilmSource source(&sink);
+    QVERIFY(source.setFile(path));
+    QTRY_VERIFY(source.duration() > 0);
+    source.setPosition(90);
+    QTRY_VERIFY(source.currentPosition() >= 90);
+    source.backward(); // reverse: every step decodes from the key frame at 0 s
+    QTRY_VERIFY(sink.frames() > 0);
+    // Steps every 100 ms that overtook each other would never let a seek finish.
+    QSet<QByteArray> pictures;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QImage image = sink.image();
+            pictures.insert(
+                QByteArray(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()))
+                    .left(1920 * 4 * 100));
+            return pictures.size() > 4;
+        }(),
+        8000);
+}
+
+void FilmSourceTest::playAtTheEndStartsAgain()
+{
+    FilmMarkSink sink;
+    FilmSource source(&sink);
+    openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
+    source.setPosition(90);
+    QTRY_VERIFY(sink.mark() >= 99);
+    QTRY_COMPARE(source.currentPosition(), 99);
+    source.play();
+    QTRY_VERIFY(sink.mark() < 20);
+    const int first = sink.mark();
+    QTRY_VERIFY(sink.mark() > first + 3);
 }
 
 void FilmSourceTest::volumeOnlyWhileLoaded()
@@ -314,25 +414,49 @@ void FilmSourceTest::redrawFollowsTheStateTable()
     QCOMPARE(sink.takeRedraw(), start);
 }
 
-void FilmSourceTest::badFilesLeaveThePictureAndTheSource_data()
+namespace {
+enum Outcome { PLAYS, FAILS, SOUND_ONLY };
+
+// Rows of the picture with anything on them but its ground.
+int inkedRows(const QImage& image)
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("hasPictures");
-    QTest::newRow("text file named .mp4") << QStringLiteral("not_a_film.mp4") << false;
-    QTest::newRow("zero-length file") << QStringLiteral("zero_length.mp4") << false;
-    QTest::newRow("no frames, zero duration") << QStringLiteral("zero_duration.avi") << false;
-    QTest::newRow("sound only") << QStringLiteral("tone_only.mp4") << false;
-    QTest::newRow("unknown codec") << QStringLiteral("unknown_codec.avi") << false;
-    QTest::newRow("playlist disguised as a film") << QStringLiteral("playlist.mp4") << false;
-    QTest::newRow("truncated") << QStringLiteral("truncated.mp4") << true;
-    QTest::newRow("missing") << QStringLiteral("no such film.mp4") << false;
-    QTest::newRow("a folder") << QString() << false;
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(0, 0)) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
 }
 
-void FilmSourceTest::badFilesLeaveThePictureAndTheSource()
+bool isNotice(const QImage& image)
+{
+    return image.size() == NoticePicture::size && inkedRows(image) > 20;
+}
+} // namespace
+
+void FilmSourceTest::badFilesAreSaid_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("text file named .mp4") << QStringLiteral("not_a_film.mp4") << int(FAILS);
+    QTest::newRow("zero-length file") << QStringLiteral("zero_length.mp4") << int(FAILS);
+    QTest::newRow("no frames, zero duration") << QStringLiteral("zero_duration.avi") << int(FAILS);
+    QTest::newRow("unknown codec") << QStringLiteral("unknown_codec.avi") << int(FAILS);
+    QTest::newRow("playlist disguised as a film") << QStringLiteral("playlist.mp4") << int(FAILS);
+    QTest::newRow("missing") << QStringLiteral("no such film.mp4") << int(FAILS);
+    QTest::newRow("a folder") << QString() << int(FAILS);
+    QTest::newRow("sound only") << QStringLiteral("tone_only.mp4") << int(SOUND_ONLY);
+    QTest::newRow("truncated") << QStringLiteral("truncated.mp4") << int(PLAYS);
+}
+
+void FilmSourceTest::badFilesAreSaid()
 {
     QFETCH(QString, file);
-    QFETCH(bool, hasPictures);
+    QFETCH(int, outcome);
     QTemporaryDir dir;
     QString path = data + file;
     if (file == QStringLiteral("playlist.mp4")) {
@@ -348,19 +472,40 @@ void FilmSourceTest::badFilesLeaveThePictureAndTheSource()
 
     FilmMarkSink sink;
     SteppedFilmSource source(&sink);
+    QSignalSpy ticks(&source, &FilmSource::tick);
     openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
     source.pause();
     source.setPosition(50);
     waitForMark(sink, 50);
-    const int frames = sink.frames();
+    sink.takeRedraw();
 
+    if (outcome == FAILS)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be played")));
     QVERIFY(source.setFile(path));
     QVERIFY(source.isLoaded());
-    QTest::qWait(100);
-    if (!hasPictures) {
-        QCOMPARE(sink.frames(), frames);
-        QCOMPARE(sink.mark(), 50);
+    if (outcome == PLAYS) {
+        QTRY_VERIFY(sink.mark() >= 0 && sink.mark() != 50);
+        QVERIFY(!source.hasFailed());
+    } else {
+        // The previous film's picture gives way to a notice, never left frozen as if paused.
+        QTRY_VERIFY(isNotice(sink.image()));
+        QVERIFY(sink.takeRedraw().contains(QStringLiteral("start")));
     }
+    if (outcome == FAILS) {
+        QVERIFY(source.hasFailed());
+        // The film bar comes to rest stopped, its slider at the start.
+        QVERIFY(source.isStopped() && !source.isPlaying());
+        ticks.clear();
+        QTRY_VERIFY(!ticks.isEmpty() || source.currentPosition() == 0);
+        QCOMPARE(source.currentPosition(), 0);
+    }
+    if (outcome == SOUND_ONLY) {
+        QVERIFY(!source.hasFailed());
+        QVERIFY(source.isPlaying());
+        QTRY_VERIFY(source.currentPosition() > 0);
+    }
+    const int frames = sink.frames();
+
     // Every command still works and nothing divides by an unknown duration.
     const int position = source.currentPosition();
     QVERIFY(position >= 0 && position <= 100);
@@ -380,12 +525,31 @@ void FilmSourceTest::badFilesLeaveThePictureAndTheSource()
         QCOMPARE(source.currentPosition(), 0);
     source.play();
     QTest::qWait(50);
-    if (!hasPictures)
+    if (outcome != PLAYS) {
         QCOMPARE(sink.frames(), frames);
+        QVERIFY(isNotice(sink.image()));
+    }
+    if (outcome == FAILS)
+        QVERIFY(source.isStopped() && !source.isPlaying());
 
     // Another film opens as usual afterwards.
     openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
     QCOMPARE(source.duration(), 10.0);
+    QVERIFY(!source.hasFailed());
+    QTRY_VERIFY(sink.mark() >= 0);
+}
+
+void FilmSourceTest::noticeFitsItsText()
+{
+    // A reason or a file name too long for the picture is made smaller, never cut at the edges.
+    const QString longName = QString(QStringLiteral("a very long film name ")).repeated(12);
+    const QImage picture = NoticePicture::draw(QStringLiteral("Sound only"), longName);
+    const QRgb ground = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        QCOMPARE(picture.pixel(0, y), ground);
+        QCOMPARE(picture.pixel(picture.width() - 1, y), ground);
+    }
+    QVERIFY(inkedRows(picture) > inkedRows(NoticePicture::draw(QStringLiteral("Sound only"))));
 }
 
 void FilmSourceTest::fileRemovedWhilePlaying()

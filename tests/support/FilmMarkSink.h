@@ -33,6 +33,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         ++frameCount;
         lastMark = mark;
+        lastImage = image.copy();
         if (QThread::currentThread() == gui)
             deliveredOnGuiThread = true;
     }
@@ -54,6 +55,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return lastMark;
     }
+    QImage image()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lastImage;
+    }
     QStringList takeRedraw()
     {
         QStringList calls;
@@ -65,6 +71,7 @@ public:
     std::mutex mutex; // a lock the thread checker sees
     int frameCount = 0;
     int lastMark = -1;
+    QImage lastImage;
     bool deliveredOnGuiThread = false;
     bool rawCalls = false;
     QStringList redraw; // GUI thread only

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The canvas's per-pixel inner loops over one row, in the instruction set chosen at run time
+// (AVX2 where the processor has it, else SSE2, the x86-64 baseline). Every variant gives the
+// same bytes as the scalar one. Rows are packed pixels of the caller's, changed in place; no
+// state, so any thread may call them.
+namespace PixelKernels {
+
+enum class Isa { Scalar, Sse2, Avx2 };
+
+// The best the processor runs; the variants it cannot run fall back to it.
+Isa bestIsa();
+bool supports(Isa isa);
+
+// The grey of the black-and-white effect, trunc(0.114 B + (0.587 G + 0.2989 R)) in double
+// precision as the effect was first defined.
+uchar referenceGrey(uint red, uint green, uint blue);
+
+// Each pixel's red, green and blue set to its grey. RGB888 rows, or ARGB32 rows as stored in
+// memory on a little-endian machine (blue first), whose alpha stays.
+void greyRgb888(uchar* row, int width, Isa isa = bestIsa());
+void greyArgb32(uchar* row, int width, Isa isa = bestIsa());
+
+} // namespace PixelKernels

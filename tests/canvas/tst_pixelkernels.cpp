@@ -1,0 +1,157 @@
+#include "canvas/FrameProcessing.h"
+#include "canvas/PixelKernels.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <vector>
+
+using PixelKernels::Isa;
+
+Q_DECLARE_METATYPE(PixelKernels::Isa)
+
+namespace {
+
+// The black-and-white effect as first written: a double sum, truncated.
+uchar grey(int red, int green, int blue)
+{
+    return uchar(int(0.114 * blue + (0.587 * green + 0.2989 * red)));
+}
+
+void addIsaRows()
+{
+    QTest::addColumn<Isa>("isa");
+    QTest::newRow("scalar") << Isa::Scalar;
+    QTest::newRow("SSE2") << Isa::Sse2;
+    if (PixelKernels::supports(Isa::Avx2))
+        QTest::newRow("AVX2") << Isa::Avx2;
+}
+
+// Byte offsets of red, green, blue in a pixel of either layout.
+struct Layout
+{
+    int bpp;
+    int r;
+    int g;
+    int b;
+    void (*kernel)(uchar*, int, Isa);
+};
+const Layout rgb888 { 3, 0, 1, 2, &PixelKernels::greyRgb888 };
+const Layout argb32 { 4, 2, 1, 0, &PixelKernels::greyArgb32 };
+
+} // namespace
+
+class PixelKernelsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyColour_data() { addIsaRows(); }
+    void everyColour();
+    void rowEndsAndNeighbours_data() { addIsaRows(); }
+    void rowEndsAndNeighbours();
+    void effectOverPictures_data();
+    void effectOverPictures();
+};
+
+// All 16.7 million colours, in rows whose width leaves every kind of tail, in both layouts.
+void PixelKernelsTest::everyColour()
+{
+    QFETCH(Isa, isa);
+    const int width = 4099;
+    for (const Layout& layout : { rgb888, argb32 }) {
+        std::vector<uchar> row(size_t(width) * layout.bpp);
+        for (int first = 0; first < (1 << 24); first += width) {
+            const int count = std::min(width, (1 << 24) - first);
+            for (int i = 0; i < count; ++i) {
+                const int colour = first + i;
+                uchar* p = row.data() + i * layout.bpp;
+                p[layout.r] = uchar(colour >> 16);
+                p[layout.g] = uchar(colour >> 8);
+                p[layout.b] = uchar(colour);
+                if (layout.bpp == 4)
+                    p[3] = uchar(colour * 7);
+            }
+            layout.kernel(row.data(), count, isa);
+            for (int i = 0; i < count; ++i) {
+                const int colour = first + i;
+                const uchar expected = grey(colour >> 16, (colour >> 8) & 0xff, colour & 0xff);
+                const uchar* p = row.data() + i * layout.bpp;
+                if (p[0] != expected || p[1] != expected || p[2] != expected
+                    || (layout.bpp == 4 && p[3] != uchar(colour * 7)))
+                    QFAIL(qPrintable(QStringLiteral("%1-byte colour %2: %3 %4 %5, expected %6")
+                                         .arg(layout.bpp)
+                                         .arg(colour, 6, 16, QLatin1Char('0'))
+                                         .arg(p[0])
+                                         .arg(p[1])
+                                         .arg(p[2])
+                                         .arg(expected)));
+            }
+        }
+    }
+}
+
+// Every width up to a few vector steps: the pixels of the row turn grey, the bytes around it
+// (the next row's, in a picture) stay as they were.
+void PixelKernelsTest::rowEndsAndNeighbours()
+{
+    QFETCH(Isa, isa);
+    QRandomGenerator random(5);
+    const int guard = 40;
+    for (const Layout& layout : { rgb888, argb32 }) {
+        for (int width = 0; width <= 41; ++width) {
+            std::vector<uchar> bytes(size_t(width) * layout.bpp + 2 * guard);
+            for (uchar& b : bytes)
+                b = uchar(random.generate());
+            std::vector<uchar> expected = bytes;
+            for (int x = 0; x < width; ++x) {
+                uchar* p = expected.data() + guard + x * layout.bpp;
+                p[0] = p[1] = p[2] = grey(p[layout.r], p[layout.g], p[layout.b]);
+            }
+            layout.kernel(bytes.data() + guard, width, isa);
+            QVERIFY2(bytes == expected,
+                qPrintable(QStringLiteral("%1-byte row of %2").arg(layout.bpp).arg(width)));
+        }
+    }
+}
+
+void PixelKernelsTest::effectOverPictures_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("24-bit 1x1") << int(QImage::Format_RGB888) << QSize(1, 1);
+    QTest::newRow("24-bit odd") << int(QImage::Format_RGB888) << QSize(203, 117);
+    QTest::newRow("24-bit 720p") << int(QImage::Format_RGB888) << QSize(1280, 720);
+    QTest::newRow("32-bit odd") << int(QImage::Format_ARGB32) << QSize(77, 31);
+    QTest::newRow("32-bit narrow") << int(QImage::Format_ARGB32) << QSize(3, 50);
+}
+
+// Through the effect stage, over pictures whose rows are padded to 32 bits: random colours
+// with runs of black and white, whose sums divide exactly.
+void PixelKernelsTest::effectOverPictures()
+{
+    QFETCH(int, format);
+    QFETCH(QSize, size);
+    QImage picture(size, QImage::Format(format));
+    QRandomGenerator random(quint32(size.width() * 31 + size.height()));
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const quint32 v = random.generate();
+            const QRgb colour = (v & 3) == 0 ? qRgb(255, 255, 255) : (v & 3) == 1 ? qRgb(0, 0, 0) : v >> 8;
+            picture.setPixel(x, y, colour | 0xff000000u);
+        }
+    }
+    QImage expected = picture.copy();
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb c = expected.pixel(x, y);
+            const int g = grey(qRed(c), qGreen(c), qBlue(c));
+            expected.setPixel(x, y, qRgb(g, g, g));
+        }
+    }
+    FrameProcessing::applyEffect(picture, FrameProcessing::EFFECT_BW);
+    QCOMPARE(picture, expected);
+}
+
+QTEST_GUILESS_MAIN(PixelKernelsTest)
+#include "tst_pixelkernels.moc"
