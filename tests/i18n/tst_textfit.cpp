@@ -2,8 +2,8 @@
 #include "tests/support/LiveSourceTestHook.h"
 #include "tools/SettingsToolWindow.h"
 #include "tools/ToolWindow.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QApplication>
 #include <QComboBox>
