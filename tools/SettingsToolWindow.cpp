@@ -3,7 +3,7 @@
 #include "app/Config.h"
 #include "canvas/SkinImage.h"
 #include "sources/LiveSource.h"
-#include "ui/MainWindow.h"
+#include "tools/ToolHost.h"
 #include "widgets/ImageButton.h"
 
 #include <QComboBox>
@@ -62,10 +62,10 @@ ImageButton* popupButton(const QString& text, QWidget* parent, int x, int y)
 
 } // namespace
 
-SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
+SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, ToolHost* host)
     : ToolWindow(SkinImage(QStringLiteral(":/icons/Background/POP_BK_SETTING_MULTILANG.png")), toolButton,
-        mainWindow, tr("Setting"))
-    , mainWindow(mainWindow)
+        host->hostWidget(), tr("Setting"))
+    , host(host)
 {
     // Built at every construction so that they carry the current translation.
     const QStringList captureNames = { tr("Single"), tr("Continuous") };
@@ -160,7 +160,7 @@ void SettingsToolWindow::settingsOk()
     Config::setSnapshotInterval(intervalTimes[intervalCombo->currentIndex()]);
     Config::setSnapshotPath(snapshotPathEdit->text());
     Config::setRecordPath(recordPathEdit->text());
-    LiveSource* live = mainWindow->liveSource();
+    LiveSource* live = host->liveSource();
     Config::setResolutionIndex(resolutionCombo->currentIndex());
     live->setResolution(Config::resolution());
     Config::setRecordingResolutionIndex(recordingResolutionCombo->currentIndex());

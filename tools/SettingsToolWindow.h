@@ -2,7 +2,7 @@
 
 #include "tools/ToolWindow.h"
 
-class MainWindow;
+class ToolHost;
 class QComboBox;
 class QLineEdit;
 
@@ -14,7 +14,7 @@ class SettingsToolWindow : public ToolWindow
     Q_OBJECT
 
 public:
-    SettingsToolWindow(ImageButton* toolButton, MainWindow* mainWindow);
+    SettingsToolWindow(ImageButton* toolButton, ToolHost* host);
 
 public slots:
     void recordingResolutionChanged(int index);
@@ -23,7 +23,7 @@ public slots:
     void settingsOk();
 
 private:
-    MainWindow* mainWindow;
+    ToolHost* host;
     QComboBox* captureCombo;
     QComboBox* intervalCombo;
     QLineEdit* sourceEdit;

@@ -31,10 +31,6 @@
 #include <algorithm>
 #include <limits>
 
-// The window's meta-object code in this object file rather than the library's shared one, so
-// that a program linking only the widget kit pulls in no sources and no camera library.
-#include "moc_MainWindow.cpp"
-
 namespace {
 
 constexpr int panelWidth = 138;
@@ -330,6 +326,11 @@ ImageCanvas* MainWindow::createCanvas(const QString& name)
     canvas->osd = osd;
     canvasStack->addWidget(canvas);
     return canvas;
+}
+
+QMetaObject::Connection MainWindow::whenModeChanges(QObject* context, std::function<void()> onChange)
+{
+    return connect(this, &MainWindow::modeChanged, context, std::move(onChange));
 }
 
 void MainWindow::closeToolWindow()
