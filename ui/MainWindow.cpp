@@ -270,6 +270,9 @@ void MainWindow::createModes()
     ImageCanvas* drawingBoardCanvas = createCanvas(QStringLiteral("drawingBoardCanvas"));
     drawingBoardCanvas->setDrawingBoardMode(true);
     drawingBoardCanvas->fillCanvas(Qt::white);
+    // Every mode's display shows the camera's brightness and zoom when a command changes them.
+    for (OSDProcessor* osd : qAsConst(osdMap))
+        osd->setCamera(m_liveSource);
 
     recording = new RecordingCommand(m_liveSource, liveCanvas, dialogs, this);
     recording->setButtons(recordButton, liveRecordButton, freezeButton);
