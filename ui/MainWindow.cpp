@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "app/CameraSettings.h"
 #include "app/Config.h"
 #include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
@@ -252,6 +253,7 @@ void MainWindow::createModes()
     liveCanvas = createCanvas(QStringLiteral("liveCanvas"));
     // The first use of the settings store.
     m_liveSource = new LiveSource(liveCanvas, Config::resolution(), Config::recordingResolution(), this);
+    new CameraSettings(m_liveSource, this);
 
     liveRecordBar = new QWidget(this);
     liveRecordBar->setObjectName(QStringLiteral("liveRecordBar"));
@@ -614,10 +616,16 @@ void MainWindow::effectHold()
     showToolWindow(effectButton, new EffectToolWindow(effectButton, this));
 }
 
+// The camera's own zoom in Live mode; a camera without one zooms the picture like the other modes.
+bool MainWindow::cameraZooms() const
+{
+    return m_currentCanvas == liveCanvas && m_liveSource->hasCameraZoom();
+}
+
 void MainWindow::zoomOutStart()
 {
     closeToolWindow();
-    if (m_currentCanvas == liveCanvas) {
+    if (cameraZooms()) {
         m_liveSource->zoomOutStart();
         osdFor(m_currentCanvas)->osdOpticalZoomOn();
     } else {
@@ -629,7 +637,7 @@ void MainWindow::zoomOutStart()
 void MainWindow::zoomOutStop()
 {
     closeToolWindow();
-    if (m_currentCanvas != liveCanvas)
+    if (!cameraZooms())
         return;
     m_liveSource->zoomOutStop();
     osdFor(m_currentCanvas)->osdOpticalZoomOff();
@@ -638,7 +646,7 @@ void MainWindow::zoomOutStop()
 void MainWindow::zoomInStart()
 {
     closeToolWindow();
-    if (m_currentCanvas == liveCanvas) {
+    if (cameraZooms()) {
         m_liveSource->zoomInStart();
         osdFor(m_currentCanvas)->osdOpticalZoomOn();
     } else {
@@ -650,7 +658,7 @@ void MainWindow::zoomInStart()
 void MainWindow::zoomInStop()
 {
     closeToolWindow();
-    if (m_currentCanvas != liveCanvas)
+    if (!cameraZooms())
         return;
     m_liveSource->zoomInStop();
     osdFor(m_currentCanvas)->osdOpticalZoomOff();
@@ -659,7 +667,7 @@ void MainWindow::zoomInStop()
 void MainWindow::zoomReset()
 {
     closeToolWindow();
-    if (m_currentCanvas == liveCanvas)
+    if (cameraZooms())
         m_liveSource->zoomReset();
     else
         m_currentCanvas->zoomReset();

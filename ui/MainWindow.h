@@ -106,6 +106,8 @@ public:
     std::function<QDateTime()> recordNow;
 
 private:
+    bool cameraZooms() const;
+
     // The Noting group's buttons in the panel's order; drawingTools holds a row for each.
     enum DrawingTool {
         LineTool,

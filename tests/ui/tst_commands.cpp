@@ -81,6 +81,7 @@ private slots:
     void everyToolSelectsAndOpensItsOwn_data();
     void everyToolSelectsAndOpensItsOwn();
     void zoomInLiveDrivesTheCamera();
+    void zoomInLiveWithoutCameraZoomStepsTheView();
     void zoomInPhotographStepsTheView();
     void snapshotButtonStates();
     void missingFoldersShowTheFolderMessage();
@@ -407,6 +408,23 @@ void tst_Commands::zoomInLiveDrivesTheCamera()
     QTRY_COMPARE(lastValue(), 0);
     QVERIFY(!window->osdFor(canvas())->opticalZoomShown);
     QCOMPARE(canvas()->zoomScale(), scale);
+}
+
+void tst_Commands::zoomInLiveWithoutCameraZoomStepsTheView()
+{
+    FakeCamera::Model model = FakeCamera::webcam(FakeCamera::Format::Mjpeg);
+    model.controls.remove(FakeCamera::Control::Zoom);
+    FakeCamera::setModel(model);
+    openCamera();
+    QTRY_VERIFY(!window->liveSource()->hasCameraZoom());
+    const double scale = canvas()->zoomScale();
+    auto* zoomIn = child("ICON_ZOOM_IN");
+    FakeCamera::clearTransfers();
+    QTest::mousePress(zoomIn, Qt::LeftButton);
+    QVERIFY(canvas()->zoomScale() > scale);
+    QVERIFY(!window->osdFor(canvas())->opticalZoomShown);
+    QTest::mouseRelease(zoomIn, Qt::LeftButton);
+    QVERIFY(FakeCamera::transfers().isEmpty());
 }
 
 void tst_Commands::zoomInPhotographStepsTheView()
