@@ -20,7 +20,6 @@
 #include "ui/RecordingCommand.h"
 
 #include <QButtonGroup>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QFont>
 #include <QMutexLocker>
@@ -104,7 +103,6 @@ MainWindow::MainWindow(QWidget* parent)
     lineColorText = tr("Line Color");
     fillColorText = tr("Fill Color");
     dialogs = WindowDialogs::modal(this);
-    recordNow = [] { return QDateTime::currentDateTime(); };
 
     setMinimumSize(800, 768);
     resize(800, 768);
@@ -277,8 +275,7 @@ void MainWindow::createModes()
     drawingBoardCanvas->setDrawingBoardMode(true);
     drawingBoardCanvas->fillCanvas(Qt::white);
 
-    recording = new RecordingCommand(
-        m_liveSource, liveCanvas, dialogs, [this] { return recordNow(); }, this);
+    recording = new RecordingCommand(m_liveSource, liveCanvas, dialogs, this);
     recording->setButtons(recordButton, liveRecordButton, freezeButton);
 
     modes[0].canvas = liveCanvas;

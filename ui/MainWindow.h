@@ -20,7 +20,6 @@ class Panel;
 class PhotographControls;
 class PhotographSource;
 class QButtonGroup;
-class QDateTime;
 class QStackedWidget;
 class RecordingCommand;
 
@@ -102,8 +101,6 @@ private slots:
 public:
     // The window's dialogs, by default the real modal ones; a test replaces them to answer.
     WindowDialogs dialogs;
-    // The wall time that names a recording.
-    std::function<QDateTime()> recordNow;
 
 private:
     bool cameraZooms() const;

@@ -124,7 +124,7 @@ private:
     QString recordFolder;
     QString snapshotFolder;
     Dialogs dialogs;
-    std::atomic<qint64> clock { 0 };
+    TestClock clock;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -139,9 +139,10 @@ void tst_Commands::init()
     Config::setSnapshotPath(snapshotFolder);
     Config::setSnapshotMode(ImageCanvas::SNAPSHOT_SINGLE);
     dialogs = Dialogs();
+    clock.setWallTime(QDateTime());
 
     window = std::make_unique<MainWindow>();
-    LiveSourceTestHook::takeOver(*window->liveSource(), clock);
+    LiveSourceTestHook::takeOver(*window->liveSource());
     window->dialogs.showError = [this](const QString& text) { dialogs.errors << text; };
     window->dialogs.chooseFile = [this](const QString& folder, const QString& filter) {
         dialogs.folders << folder;
@@ -516,7 +517,7 @@ void tst_Commands::recordingUnfreezesAndKeepsButtonsInStep()
 void tst_Commands::secondMovieInTheSameSecondGetsFreeName()
 {
     openCamera();
-    window->recordNow = [] { return QDateTime(QDate(2025, 2, 3), QTime(14, 5, 9)); };
+    clock.setWallTime(QDateTime(QDate(2025, 2, 3), QTime(14, 5, 9)));
     QFile first(QDir(recordFolder).filePath("2025-02-03_14-05-09.mov"));
     QVERIFY(first.open(QIODevice::WriteOnly));
     first.write("the first recording");
