@@ -4,6 +4,7 @@
 #include "app/Config.h"
 #include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
+#include "canvas/SkinImage.h"
 #include "sources/FilmSource.h"
 #include "sources/PhotographSource.h"
 #include "tools/AboutToolWindow.h"
@@ -14,10 +15,10 @@
 #include "tools/SettingsToolWindow.h"
 #include "tools/TextToolWindow.h"
 #include "ui/FilmControls.h"
-#include "ui/ImageButton.h"
 #include "ui/Panel.h"
 #include "ui/PhotographControls.h"
 #include "ui/RecordingCommand.h"
+#include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -30,10 +31,6 @@
 
 #include <algorithm>
 #include <limits>
-
-// The window's meta-object code in this object file rather than the library's shared one, so
-// that a program linking only the widget kit pulls in no sources and no camera library.
-#include "moc_MainWindow.cpp"
 
 namespace {
 
@@ -274,6 +271,9 @@ void MainWindow::createModes()
     ImageCanvas* drawingBoardCanvas = createCanvas(QStringLiteral("drawingBoardCanvas"));
     drawingBoardCanvas->setDrawingBoardMode(true);
     drawingBoardCanvas->fillCanvas(Qt::white);
+    // Every mode's display shows the camera's brightness and zoom when a command changes them.
+    for (OSDProcessor* osd : qAsConst(osdMap))
+        osd->setCamera(m_liveSource);
 
     recording = new RecordingCommand(m_liveSource, liveCanvas, dialogs, this);
     recording->setButtons(recordButton, liveRecordButton, freezeButton);
@@ -330,6 +330,11 @@ ImageCanvas* MainWindow::createCanvas(const QString& name)
     canvas->osd = osd;
     canvasStack->addWidget(canvas);
     return canvas;
+}
+
+QMetaObject::Connection MainWindow::whenModeChanges(QObject* context, std::function<void()> onChange)
+{
+    return connect(this, &MainWindow::modeChanged, context, std::move(onChange));
 }
 
 void MainWindow::closeToolWindow()

@@ -34,7 +34,7 @@ private:
     void openCamera();
 
     LastFrameSink sink;
-    std::atomic<qint64> clock { 0 };
+    TestClock clock;
     std::unique_ptr<LiveSource> source;
     std::unique_ptr<CameraSettings> settings;
 };
@@ -50,7 +50,7 @@ void tst_CameraSettings::initTestCase()
 void tst_CameraSettings::init()
 {
     FakeCamera::reset();
-    clock = 0;
+    clock.set(0);
 }
 
 void tst_CameraSettings::cleanup()
@@ -63,7 +63,7 @@ void tst_CameraSettings::cleanup()
 void tst_CameraSettings::start()
 {
     source = std::make_unique<LiveSource>(&sink, Config::resolution(), Config::recordingResolution());
-    LiveSourceTestHook::takeOver(*source, clock);
+    LiveSourceTestHook::takeOver(*source);
     settings = std::make_unique<CameraSettings>(source.get(), nullptr);
 }
 
