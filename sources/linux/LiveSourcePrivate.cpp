@@ -16,6 +16,7 @@ namespace {
 constexpr int cameraVendor = 0x04FC;
 constexpr int cameraProduct = 0x6330;
 constexpr int framesPerSecond = 30;
+constexpr qint64 reportPeriodUs = 1000000;
 
 // The image chip's extension unit, as the device stores its GUID.
 constexpr uint8_t ISP_UVC_EXTENSION_UNIT_GUID[16]
@@ -248,6 +249,7 @@ void LiveSourcePrivate::stopStream()
     if (streaming)
         uvc_stop_streaming(handle); // returns once no frame callback runs
     streaming = false;
+    flushBrokenFrameReport();
     if (rgbFrame)
         uvc_free_frame(rgbFrame);
     rgbFrame = nullptr;
@@ -320,14 +322,21 @@ void LiveSourcePrivate::uvc_callback(uvc_frame_t* frame)
     framesSeen.fetch_add(1);
     const auto* jpeg = static_cast<const uint8_t*>(frame->data);
     if (const char* defect = mjpegDefect(jpeg, frame->data_bytes, frame->width, frame->height)) {
-        qDebug() << "ERROR:" << defect;
+        framesBroken.fetch_add(1);
+        reportBrokenFrame(QStringLiteral("ERROR: %1").arg(QLatin1String(defect)), arrivalUs);
         return;
     }
     const uvc_error_t res = uvc_mjpeg2rgb(frame, rgbFrame);
     if (res != UVC_SUCCESS) {
-        uvc_perror(res, "ERROR");
+        framesBroken.fetch_add(1);
+        reportBrokenFrame(
+            QStringLiteral("ERROR: %1 (%2)").arg(QLatin1String(uvc_strerror(res))).arg(int(res)), arrivalUs);
         return;
     }
+    framesShown.fetch_add(1);
+    if (pictureAnnounced.exchange(false))
+        QMetaObject::invokeMethod(
+            owner, [owner = owner] { owner->pictureArrived(); }, Qt::QueuedConnection);
     const int width = int(rgbFrame->width);
     const int height = int(rgbFrame->height);
     sink->imageCaptured(rgbFrame->data, width, height, false, false);
@@ -339,6 +348,40 @@ void LiveSourcePrivate::uvc_callback(uvc_frame_t* frame)
     const qint64 ptsUs = arrivalUs + clockOffsetUs;
     if (startWriterAt(ptsUs) && ptsUs >= sessionStartUs)
         writer->appendVideoFrame(static_cast<const uchar*>(rgbFrame->data), width, height, width * 3, ptsUs);
+}
+
+LiveSourcePrivate::FrameCounts LiveSourcePrivate::takeFrameCounts()
+{
+    FrameCounts counts;
+    const quint64 shown = framesShown.load();
+    const quint64 broken = framesBroken.load();
+    counts.shown = shown - shownAtLastCount;
+    counts.broken = broken - brokenAtLastCount;
+    shownAtLastCount = shown;
+    brokenAtLastCount = broken;
+    return counts;
+}
+
+void LiveSourcePrivate::reportBrokenFrame(const QString& line, qint64 nowUs)
+{
+    if (lastReportUs >= 0 && nowUs - lastReportUs < reportPeriodUs) {
+        ++unreported;
+        return;
+    }
+    if (unreported > 0)
+        qDebug().noquote() << line << QStringLiteral("(%1 more broken frames before it)").arg(unreported);
+    else
+        qDebug().noquote() << line;
+    lastReportUs = nowUs;
+    unreported = 0;
+}
+
+void LiveSourcePrivate::flushBrokenFrameReport()
+{
+    if (unreported > 0)
+        qDebug().noquote() << QStringLiteral("ERROR: %1 more broken frames").arg(unreported);
+    lastReportUs = -1;
+    unreported = 0;
 }
 
 void LiveSourcePrivate::captureCallback(const qint16* samples, int frameCount, qint64 ptsUs)

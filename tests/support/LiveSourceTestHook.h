@@ -11,10 +11,13 @@
 class LiveSourceTestHook
 {
 public:
-    // Stops the 500 ms timer and puts the settle time on `clock`; the next check starts afresh.
+    // Stops the 500 ms timer and the settle-time check, puts the settle time on `clock`; the next check
+    // starts afresh.
     static void takeOver(LiveSource& source, const std::atomic<qint64>& clock)
     {
         source.m_existenceTimer.stop();
+        source.m_settleTimer.stop();
+        QObject::disconnect(&source.m_settleTimer, nullptr, nullptr, nullptr);
         source.m_seenSince = -1;
         source.d->clock = [&clock] { return clock.load(); };
     }

@@ -81,6 +81,7 @@ private slots:
     void zoomInLiveDrivesTheCamera();
     void zoomInPhotographStepsTheView();
     void snapshotButtonStates();
+    void missingFoldersShowTheFolderMessage_data();
     void missingFoldersShowTheFolderMessage();
     void recordingUnfreezesAndKeepsButtonsInStep();
     void secondMovieInTheSameSecondGetsFreeName();
@@ -88,6 +89,8 @@ private slots:
     void recordingFailureEndsRecording();
     void recordingEndsWithoutRecordCommand_data();
     void recordingEndsWithoutRecordCommand();
+    void replugResumesRecording_data();
+    void replugResumesRecording();
     void printsPortraitPageFittedAndTurned();
     void printWithoutPrinterOrCancelled();
     void photographFolderAndCounter();
@@ -451,17 +454,41 @@ void tst_Commands::snapshotButtonStates()
     QVERIFY(!board->snapshotActive); // one picture, and the series is over
 }
 
+void tst_Commands::missingFoldersShowTheFolderMessage_data()
+{
+    QTest::addColumn<QString>("folder"); // under the test's home
+    QTest::addColumn<bool>("makeable");
+    QTest::newRow("missing, with missing parents") << "a/b/gone" << true;
+    QTest::newRow("beneath a file") << "file/gone" << false;
+}
+
+// A missing folder is made as it is needed; the message only when that cannot be done.
 void tst_Commands::missingFoldersShowTheFolderMessage()
 {
-    Config::setSnapshotPath(home.filePath("gone"));
-    Config::setRecordPath(home.filePath("gone"));
+    QFETCH(QString, folder);
+    QFETCH(bool, makeable);
+    QFile file(home.filePath("file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString path = home.filePath(folder);
+    Config::setSnapshotPath(path);
+    Config::setRecordPath(path);
     child("ICON_CAPTURE")->click();
-    QCOMPARE(canvas()->snapshotPath, QString());
+    QCOMPARE(canvas()->snapshotPath, makeable ? path : QString());
+    QCOMPARE(QFileInfo(path).isDir(), makeable);
+    if (makeable)
+        openCamera();
     child("ICON_RECORDING")->click();
-    QCOMPARE(
-        dialogs.errors, (QStringList { "Please select a folder first.", "Please select a folder first." }));
-    QVERIFY(!child("ICON_RECORDING")->isChecked());
-    QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
+    QCOMPARE(child("ICON_RECORDING")->isChecked(), makeable);
+    QCOMPARE(child("ICON_LIVE_RECORDING")->isChecked(), makeable);
+    if (makeable) {
+        QVERIFY(dialogs.errors.isEmpty());
+        QCOMPARE(QFileInfo(window->liveSource()->recordPath()).absolutePath(), path);
+        child("ICON_RECORDING")->click();
+    } else {
+        QCOMPARE(dialogs.errors,
+            (QStringList { "Please select a folder first.", "Please select a folder first." }));
+    }
 }
 
 void tst_Commands::recordingUnfreezesAndKeepsButtonsInStep()
@@ -520,9 +547,14 @@ void tst_Commands::recordWithoutCameraShowsError()
     QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
     QVERIFY(!window->osdFor(canvas())->recordTimer->isValid());
 
-    // Not a recording that a later press would "stop": the next press tries to start again.
+    // Not a recording that a later press would "stop": the next press tries to start again, but
+    // the canvas already says why it cannot, so no second box comes up.
+    QCOMPARE(canvas()->notice(), ImageCanvas::Notice::WaitingForCamera);
     child("ICON_LIVE_RECORDING")->click();
-    QCOMPARE(dialogs.errors.size(), 2);
+    child("ICON_RECORDING")->click();
+    QCOMPARE(dialogs.errors.size(), 1);
+    QVERIFY(!child("ICON_RECORDING")->isChecked());
+    QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
 }
 
 void tst_Commands::recordingFailureEndsRecording()
@@ -558,6 +590,11 @@ void tst_Commands::recordingEndsWithoutRecordCommand()
     QTest::qWait(300);
     if (unplug) {
         FakeCamera::unplug();
+        check();
+        check();
+        // The clock goes with the camera, before the closed movie is reported.
+        QCOMPARE(window->liveSource()->feed(), LiveSource::Feed::Lost);
+        QVERIFY(!window->osdFor(child<ImageCanvas>("liveCanvas"))->recordTimer->isValid());
         QTRY_VERIFY((check(), !child("ICON_RECORDING")->isChecked()));
     } else {
         window->liveSource()->setResolution(
@@ -568,6 +605,57 @@ void tst_Commands::recordingEndsWithoutRecordCommand()
     }
     QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
     QVERIFY(!window->osdFor(child<ImageCanvas>("liveCanvas"))->recordTimer->isValid());
+    QVERIFY(dialogs.errors.isEmpty());
+}
+
+void tst_Commands::replugResumesRecording_data()
+{
+    QTest::addColumn<int>("awaySeconds");
+    QTest::addColumn<bool>("resumed");
+    QTest::newRow("back within a minute") << 59 << true;
+    QTest::newRow("back after a minute") << 61 << false;
+}
+
+void tst_Commands::replugResumesRecording()
+{
+    QFETCH(int, awaySeconds);
+    QFETCH(bool, resumed);
+    QDateTime wall(QDate(2025, 2, 3), QTime(14, 0, 0));
+    window->recordNow = [&wall] { return wall; };
+    openCamera();
+    QTRY_COMPARE(canvas()->notice(), ImageCanvas::Notice::None);
+    child("ICON_RECORDING")->click();
+    const QString first = window->liveSource()->recordPath();
+    QTRY_VERIFY(QFileInfo(first).size() > 0);
+
+    FakeCamera::unplug();
+    check();
+    check();
+    QCOMPARE(canvas()->notice(), ImageCanvas::Notice::CameraDisconnected);
+    QTRY_VERIFY((check(), canvas()->notice() == ImageCanvas::Notice::RecordingSaved));
+    QVERIFY(!child("ICON_RECORDING")->isChecked());
+    QVERIFY(!window->liveSource()->isRecording());
+    const qint64 kept = QFileInfo(first).size();
+    QVERIFY(kept > 0);
+
+    wall = wall.addSecs(awaySeconds);
+    FakeCamera::plug();
+    LiveSourceTestHook::settle(*window->liveSource(), clock);
+    QTRY_COMPARE(canvas()->notice(), ImageCanvas::Notice::None);
+    QCOMPARE(window->liveSource()->isRecording(), resumed);
+    QCOMPARE(child("ICON_RECORDING")->isChecked(), resumed);
+    QCOMPARE(child("ICON_LIVE_RECORDING")->isChecked(), resumed);
+    QCOMPARE(window->osdFor(canvas())->recordTimer->isValid(), resumed);
+    QCOMPARE(canvas()->recordingNote(),
+        resumed ? ImageCanvas::RecordingNote::Resumed : ImageCanvas::RecordingNote::NotResumed);
+    if (resumed) {
+        const QString second = window->liveSource()->recordPath();
+        QCOMPARE(second, QDir(recordFolder).filePath("2025-02-03_14-00-59.mov"));
+        QTRY_VERIFY(QFileInfo(second).size() > 0);
+        child("ICON_RECORDING")->click();
+        QVERIFY(!window->liveSource()->isRecording());
+    }
+    QCOMPARE(QFileInfo(first).size(), kept);
     QVERIFY(dialogs.errors.isEmpty());
 }
 
