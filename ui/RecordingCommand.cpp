@@ -93,6 +93,7 @@ bool RecordingCommand::start(ImageCanvas* canvas)
     }
     canvas->osd->osdRecord();
     recording = true;
+    recordingCamera = source->camera().key();
     if (canvas->frozen) {
         {
             QMutexLocker locker(&canvas->mutex);
@@ -151,6 +152,10 @@ void RecordingCommand::feedChanged()
     if (!resumePending)
         return;
     resumePending = false;
+    // Another camera is another scene: its pictures do not continue this recording.
+    const bool sameCamera = source->camera().key() == recordingCamera;
+    if (!sameCamera)
+        return;
     const bool inTime = cutAt.secsTo(now()) <= resumeWindowS;
     const bool resumed = inTime && start(liveCanvas);
     liveCanvas->setRecordingNote(

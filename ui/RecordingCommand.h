@@ -14,7 +14,7 @@ struct WindowDialogs;
 
 // The record command of the panel and of the live bar: starts and stops the live source's
 // recording and keeps both record buttons in step with it, also when the source ends the recording
-// by itself. A recording an unplug cut short goes on by itself in a new movie when the camera is
+// by itself. A recording an unplug cut short goes on by itself in a new movie when the same camera is
 // back within resumeWindowS seconds. A movie is named by the wall time now() gives at its start,
 // which also times that window. The source, the canvases, the buttons and the dialogs are the
 // window's and outlive this; GUI thread only.
@@ -62,5 +62,6 @@ private:
     bool toldNoCamera = false;
     bool resumePending = false;
     QDateTime cutAt;
+    QString recordingCamera; // the key of the camera recorded from
     QTimer noteTimer;
 };

@@ -401,10 +401,10 @@ void tst_Commands::zoomInLiveDrivesTheCamera()
     auto* zoomIn = child("ICON_ZOOM_IN");
     FakeCamera::clearTransfers();
     QTest::mousePress(zoomIn, Qt::LeftButton);
-    QCOMPARE(lastValue(), 1);
+    QTRY_COMPARE(lastValue(), 1); // sent by the control worker
     QVERIFY(window->osdFor(canvas())->opticalZoomShown);
     QTest::mouseRelease(zoomIn, Qt::LeftButton);
-    QCOMPARE(lastValue(), 0);
+    QTRY_COMPARE(lastValue(), 0);
     QVERIFY(!window->osdFor(canvas())->opticalZoomShown);
     QCOMPARE(canvas()->zoomScale(), scale);
 }
@@ -611,14 +611,17 @@ void tst_Commands::recordingEndsWithoutRecordCommand()
 void tst_Commands::replugResumesRecording_data()
 {
     QTest::addColumn<int>("awaySeconds");
+    QTest::addColumn<bool>("otherCamera"); // another camera comes in its place
     QTest::addColumn<bool>("resumed");
-    QTest::newRow("back within a minute") << 59 << true;
-    QTest::newRow("back after a minute") << 61 << false;
+    QTest::newRow("back within a minute") << 59 << false << true;
+    QTest::newRow("back after a minute") << 61 << false << false;
+    QTest::newRow("another camera within a minute") << 5 << true << false;
 }
 
 void tst_Commands::replugResumesRecording()
 {
     QFETCH(int, awaySeconds);
+    QFETCH(bool, otherCamera);
     QFETCH(bool, resumed);
     QDateTime wall(QDate(2025, 2, 3), QTime(14, 0, 0));
     window->recordNow = [&wall] { return wall; };
@@ -639,6 +642,8 @@ void tst_Commands::replugResumesRecording()
     QVERIFY(kept > 0);
 
     wall = wall.addSecs(awaySeconds);
+    if (otherCamera)
+        FakeCamera::setModel(FakeCamera::webcam(FakeCamera::Format::Mjpeg));
     FakeCamera::plug();
     LiveSourceTestHook::settle(*window->liveSource(), clock);
     QTRY_COMPARE(canvas()->notice(), ImageCanvas::Notice::None);
@@ -647,7 +652,9 @@ void tst_Commands::replugResumesRecording()
     QCOMPARE(child("ICON_LIVE_RECORDING")->isChecked(), resumed);
     QCOMPARE(window->osdFor(canvas())->recordTimer->isValid(), resumed);
     QCOMPARE(canvas()->recordingNote(),
-        resumed ? ImageCanvas::RecordingNote::Resumed : ImageCanvas::RecordingNote::NotResumed);
+        resumed           ? ImageCanvas::RecordingNote::Resumed
+            : otherCamera ? ImageCanvas::RecordingNote::None
+                          : ImageCanvas::RecordingNote::NotResumed);
     if (resumed) {
         const QString second = window->liveSource()->recordPath();
         QCOMPARE(second, QDir(recordFolder).filePath("2025-02-03_14-00-59.mov"));
