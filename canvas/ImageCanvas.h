@@ -1,11 +1,10 @@
 #pragma once
 
 #include "canvas/FrameProcessing.h"
+#include "media/Stopwatch.h"
 #include "sources/ICaptureCB.h"
 
 #include <QColor>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
 #include <QPoint>
@@ -14,8 +13,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
-
-#include <functional>
 
 class OSDProcessor;
 class QTextEdit;
@@ -132,7 +129,7 @@ public:
     MouseMode mouseMode = MOUSE_HAND;
     MaskMode maskMode = MASK_NONE; // written directly
     EffectMode effectMode = EFFECT_COLOR; // written directly
-    QElapsedTimer snapshotTimer;
+    Stopwatch snapshotTimer;
     qint64 lastSnapshotTime = 0;
     SnapshotMode snapshotMode = SNAPSHOT_SINGLE; // written directly
     bool snapshotActive = false;
@@ -172,13 +169,6 @@ private:
     void takeSnapshot(const QImage& output);
 
     // Annotation tools, text and snapshots
-public:
-    // The series clock (milliseconds since snapshot()) and the wall time that names the files;
-    // tests put their own clocks here.
-    std::function<qint64()> snapshotElapsed = [this] { return snapshotTimer.elapsed(); };
-    std::function<QDateTime()> snapshotNow = [] { return QDateTime::currentDateTime(); };
-
-private:
     QPoint layerPoint(QPoint display) const;
     QRect drawShape(QPoint p0, QPoint p1);
     void copyClip();

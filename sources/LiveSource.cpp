@@ -1,5 +1,6 @@
 #include "sources/LiveSource.h"
 
+#include "media/Clock.h"
 #include "sources/linux/LiveSourcePrivate.h"
 
 #include <QDebug>
@@ -172,7 +173,7 @@ void LiveSource::checkExistance()
         return;
     }
     qDebug("DEVICE FOUND");
-    const qint64 now = d->clock();
+    const qint64 now = Clock::current().monotonicMs();
     if (m_seenSince < 0 || d->foundPosition() != lastFound) {
         m_seenSince = now;
         // Opens when the settle time is up rather than at the first periodic check after it.
@@ -247,7 +248,7 @@ void LiveSource::setFeed(Feed feed)
 // must not look like one that is merely slow to start.
 void LiveSource::judgeFrames()
 {
-    const qint64 now = d->clock();
+    const qint64 now = Clock::current().monotonicMs();
     const LiveSourcePrivate::FrameCounts counts = d->takeFrameCounts();
     if (counts.shown > 0) {
         m_lastPictureMs = now;
@@ -266,7 +267,7 @@ void LiveSource::pictureArrived()
 {
     if (!m_running)
         return;
-    m_lastPictureMs = d->clock();
+    m_lastPictureMs = Clock::current().monotonicMs();
     m_brokenSincePicture = false;
     setFeed(Feed::Live);
 }
@@ -283,7 +284,7 @@ void LiveSource::createCaptureGraph(bool record)
     d->setRecording(record);
     const QSize size = d->fitSize(record ? m_recordingResolution : m_resolution);
     // A restarted stream gets the whole time to show a picture again.
-    m_lastPictureMs = d->clock();
+    m_lastPictureMs = Clock::current().monotonicMs();
     d->takeFrameCounts();
     if (!d->startStream(size)) {
         if (d->knownGone()) {

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "app/CameraSettings.h"
 #include "app/Config.h"
 #include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
@@ -19,7 +20,6 @@
 #include "ui/RecordingCommand.h"
 
 #include <QButtonGroup>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QFont>
 #include <QMutexLocker>
@@ -103,7 +103,6 @@ MainWindow::MainWindow(QWidget* parent)
     lineColorText = tr("Line Color");
     fillColorText = tr("Fill Color");
     dialogs = WindowDialogs::modal(this);
-    recordNow = [] { return QDateTime::currentDateTime(); };
 
     setMinimumSize(800, 768);
     resize(800, 768);
@@ -252,6 +251,7 @@ void MainWindow::createModes()
     liveCanvas = createCanvas(QStringLiteral("liveCanvas"));
     // The first use of the settings store.
     m_liveSource = new LiveSource(liveCanvas, Config::resolution(), Config::recordingResolution(), this);
+    new CameraSettings(m_liveSource, this);
 
     liveRecordBar = new QWidget(this);
     liveRecordBar->setObjectName(QStringLiteral("liveRecordBar"));
@@ -275,8 +275,7 @@ void MainWindow::createModes()
     drawingBoardCanvas->setDrawingBoardMode(true);
     drawingBoardCanvas->fillCanvas(Qt::white);
 
-    recording = new RecordingCommand(
-        m_liveSource, liveCanvas, dialogs, [this] { return recordNow(); }, this);
+    recording = new RecordingCommand(m_liveSource, liveCanvas, dialogs, this);
     recording->setButtons(recordButton, liveRecordButton, freezeButton);
     showFeed(m_liveSource->feed());
     connect(m_liveSource, &LiveSource::feedChanged, this, &MainWindow::showFeed);
@@ -616,10 +615,16 @@ void MainWindow::effectHold()
     showToolWindow(effectButton, new EffectToolWindow(effectButton, this));
 }
 
+// The camera's own zoom in Live mode; a camera without one zooms the picture like the other modes.
+bool MainWindow::cameraZooms() const
+{
+    return m_currentCanvas == liveCanvas && m_liveSource->hasCameraZoom();
+}
+
 void MainWindow::zoomOutStart()
 {
     closeToolWindow();
-    if (m_currentCanvas == liveCanvas) {
+    if (cameraZooms()) {
         m_liveSource->zoomOutStart();
         osdFor(m_currentCanvas)->osdOpticalZoomOn();
     } else {
@@ -631,7 +636,7 @@ void MainWindow::zoomOutStart()
 void MainWindow::zoomOutStop()
 {
     closeToolWindow();
-    if (m_currentCanvas != liveCanvas)
+    if (!cameraZooms())
         return;
     m_liveSource->zoomOutStop();
     osdFor(m_currentCanvas)->osdOpticalZoomOff();
@@ -640,7 +645,7 @@ void MainWindow::zoomOutStop()
 void MainWindow::zoomInStart()
 {
     closeToolWindow();
-    if (m_currentCanvas == liveCanvas) {
+    if (cameraZooms()) {
         m_liveSource->zoomInStart();
         osdFor(m_currentCanvas)->osdOpticalZoomOn();
     } else {
@@ -652,7 +657,7 @@ void MainWindow::zoomInStart()
 void MainWindow::zoomInStop()
 {
     closeToolWindow();
-    if (m_currentCanvas != liveCanvas)
+    if (!cameraZooms())
         return;
     m_liveSource->zoomInStop();
     osdFor(m_currentCanvas)->osdOpticalZoomOff();
@@ -661,7 +666,7 @@ void MainWindow::zoomInStop()
 void MainWindow::zoomReset()
 {
     closeToolWindow();
-    if (m_currentCanvas == liveCanvas)
+    if (cameraZooms())
         m_liveSource->zoomReset();
     else
         m_currentCanvas->zoomReset();

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
-
 class ImageButton;
 class ImageCanvas;
 class LiveSource;
@@ -15,9 +13,9 @@ struct WindowDialogs;
 // The record command of the panel and of the live bar: starts and stops the live source's
 // recording and keeps both record buttons in step with it, also when the source ends the recording
 // by itself. A recording an unplug cut short goes on by itself in a new movie when the same camera is
-// back within resumeWindowS seconds. A movie is named by the wall time now() gives at its start,
-// which also times that window. The source, the canvases, the buttons and the dialogs are the
-// window's and outlive this; GUI thread only.
+// back within resumeWindowS seconds. A movie is named by the wall time at its start, which also
+// times that window. The source, the canvases, the buttons and the dialogs are the window's and
+// outlive this; GUI thread only.
 class RecordingCommand : public QObject
 {
     Q_OBJECT
@@ -27,8 +25,8 @@ public:
     // Milliseconds the note on a returned camera stays up.
     static constexpr int noteMs = 6000;
 
-    RecordingCommand(LiveSource* source, ImageCanvas* liveCanvas, const WindowDialogs& dialogs,
-        std::function<QDateTime()> now, QObject* parent);
+    RecordingCommand(
+        LiveSource* source, ImageCanvas* liveCanvas, const WindowDialogs& dialogs, QObject* parent);
 
     // The two record buttons, and the freeze button a recording releases.
     void setButtons(ImageButton* panelButton, ImageButton* barButton, ImageButton* freezeButton);
@@ -53,7 +51,6 @@ private:
     LiveSource* source;
     ImageCanvas* liveCanvas;
     const WindowDialogs& dialogs;
-    std::function<QDateTime()> now;
     ImageButton* panelButton = nullptr;
     ImageButton* barButton = nullptr;
     ImageButton* freezeButton = nullptr;
