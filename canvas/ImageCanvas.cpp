@@ -118,6 +118,7 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         state.effect = effectMode;
         state.mask = maskMode;
         state.layer = hasPainting ? &paintLayer : nullptr;
+        state.tiles = &paintTiles;
         const QImage output = FrameProcessing::process(std::move(working), state);
 
         if (snapshotActive)

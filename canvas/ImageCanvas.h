@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/FrameProcessing.h"
+#include "canvas/LayerTiles.h"
 #include "media/Stopwatch.h"
 #include "sources/ICaptureCB.h"
 
@@ -119,6 +120,8 @@ public:
     QImage outputImage;
     QImage displayImage;
     QImage paintLayer;
+    // Which parts of paintLayer hold paint; follows it by itself.
+    LayerTiles paintTiles;
     QImage paintBackup;
     QSize imageSize { -1, -1 };
     QMutex mutex;
