@@ -1,7 +1,6 @@
 #include "FakeCamera.h"
 #include "tests/support/LastFrameSink.h"
 #include "tests/support/LiveSourceTestHook.h"
-#include "tests/support/TestClock.h"
 
 #include "app/CameraSettings.h"
 #include "app/Config.h"
