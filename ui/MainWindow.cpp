@@ -4,6 +4,7 @@
 #include "app/Config.h"
 #include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
+#include "canvas/SkinImage.h"
 #include "sources/FilmSource.h"
 #include "sources/PhotographSource.h"
 #include "tools/AboutToolWindow.h"
