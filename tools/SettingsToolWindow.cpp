@@ -3,8 +3,8 @@
 #include "app/Config.h"
 #include "canvas/SkinImage.h"
 #include "sources/LiveSource.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -15,10 +15,10 @@
 #include "tools/SettingsToolWindow.h"
 #include "tools/TextToolWindow.h"
 #include "ui/FilmControls.h"
-#include "ui/ImageButton.h"
 #include "ui/Panel.h"
 #include "ui/PhotographControls.h"
 #include "ui/RecordingCommand.h"
+#include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "tools/SettingsToolWindow.h"
 #include "tools/ToolWindow.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QApplication>
 #include <QComboBox>

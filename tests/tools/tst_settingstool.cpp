@@ -3,8 +3,8 @@
 #include "tests/support/LiveSourceTestHook.h"
 #include "tools/AboutToolWindow.h"
 #include "tools/SettingsToolWindow.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
 #include "tools/TextToolWindow.h"
 #include "tools/ToolWindow.h"
-#include "ui/FramelessWindow.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/FramelessWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QComboBox>
 #include <QDir>

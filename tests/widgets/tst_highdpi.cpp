@@ -1,9 +1,9 @@
 #include "canvas/ImageCanvas.h"
 #include "canvas/SkinImage.h"
-#include "ui/FramelessWindow.h"
-#include "ui/ImageButton.h"
-#include "ui/ImageWidget.h"
-#include "ui/StyleWindow.h"
+#include "widgets/FramelessWindow.h"
+#include "widgets/ImageButton.h"
+#include "widgets/ImageWidget.h"
+#include "widgets/StyleWindow.h"
 
 #include <QtTest>
 
