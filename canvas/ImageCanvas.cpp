@@ -103,6 +103,8 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
             paintLayer = QImage(
                 rotation % 2 == 1 ? imageSize.transposed() : imageSize, QImage::Format_ARGB32_Premultiplied);
             paintLayer.fill(Qt::transparent);
+            history.clear();
+            editing = false;
             // After an empty frame (or before the first) there is no view to keep: best fit, top left.
             if (wasEmpty)
                 zoom(QPointF(0, 0), 0);
@@ -112,6 +114,9 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
 
         FrameProcessing::FrameState state;
         state.rotation = rotation;
+        state.mirrored = mirrored;
+        state.flipped = flipped;
+        state.blank = blank;
         state.scale = scale;
         state.viewport = QPoint(viewportX, viewportY);
         state.effect = effectMode;
@@ -155,6 +160,12 @@ void ImageCanvas::setDrawingBoardMode(bool on)
 
 void ImageCanvas::fillCanvas(const QColor& colour)
 {
+    {
+        QMutexLocker locker(&mutex);
+        if (filledColour.isValid() && filledColour != colour)
+            history.recordFill(filledColour);
+        filledColour = colour;
+    }
     QImage board(boardWidth, boardHeight, QImage::Format_RGB888);
     board.fill(colour);
     imageCaptured(board);
@@ -235,11 +246,41 @@ void ImageCanvas::rotate()
         const double m = std::min(s, 1.0);
         const double cx = (a * m * 0.5 + viewportX) / s;
         const double cy = (b * m * 0.5 + viewportY) / s;
-        rotation = (rotation + 1) % 4;
+        // Under one reflection the picture turns the other way before it, so that on screen it
+        // still turns clockwise, as the annotations do.
+        rotation = (rotation + (mirrored != flipped ? 3 : 1)) % 4;
+        history.rotateQuarter(paintLayer.height());
         paintLayer = paintLayer.transformed(QTransform().rotate(90), Qt::FastTransformation);
         const double d = (int(th * s) - cy * s - 1) / s;
         const int level = qFuzzyCompare(s, 1.0) ? int(minimumScale()) : int(s);
         zoom(QPointF(d, cx), level);
+    }
+    update();
+}
+
+void ImageCanvas::mirror()
+{
+    {
+        QMutexLocker locker(&mutex);
+        mirrored = !mirrored;
+    }
+    update();
+}
+
+void ImageCanvas::flip()
+{
+    {
+        QMutexLocker locker(&mutex);
+        flipped = !flipped;
+    }
+    update();
+}
+
+void ImageCanvas::setBlank(bool on)
+{
+    {
+        QMutexLocker locker(&mutex);
+        blank = on;
     }
     update();
 }
@@ -339,7 +380,9 @@ void ImageCanvas::setMouseMode(ImageCanvas::MouseMode mode)
 void ImageCanvas::clearPainting()
 {
     QMutexLocker locker(&mutex);
+    const QImage before = paintLayer;
     paintLayer.fill(Qt::transparent);
+    history.recordLayer(before, paintLayer);
     // A shape being dragged restores from the backup, which must not bring the annotations back.
     if (paintBackup.size() == paintLayer.size())
         paintBackup.fill(Qt::transparent);
@@ -356,6 +399,7 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event)
         clipRect = QRect();
     if (mouseMode >= MOUSE_FREEHAND && mouseMode <= MOUSE_TRIANGLE)
         hasPainting = true;
+    editing = mouseMode >= MOUSE_FREEHAND && mouseMode <= MOUSE_ERASE;
 }
 
 void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
@@ -402,6 +446,10 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
 
 void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (editing) {
+        QMutexLocker locker(&mutex);
+        recordEdit();
+    }
     if (mouseMode == MOUSE_CLIP) {
         copyClip();
     } else if (mouseMode == MOUSE_TEXT) {
@@ -410,6 +458,47 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
         else
             endTextEditing();
     }
+}
+
+void ImageCanvas::recordEdit()
+{
+    editing = false;
+    history.recordLayer(paintBackup, paintLayer);
+    // The backup only serves the drag; holding on to it would keep a second layer alive.
+    paintBackup = QImage();
+}
+
+bool ImageCanvas::undo()
+{
+    return stepHistory(true);
+}
+
+bool ImageCanvas::redo()
+{
+    return stepHistory(false);
+}
+
+bool ImageCanvas::stepHistory(bool back)
+{
+    AnnotationHistory::Change change;
+    {
+        QMutexLocker locker(&mutex);
+        // A step in the middle of a drag would be drawn over again by its next move.
+        if (editing)
+            recordEdit();
+        change = back ? history.undo(paintLayer, filledColour) : history.redo(paintLayer, filledColour);
+        if (change.done && !change.fill.isValid())
+            hasPainting = true;
+        if (change.fill.isValid())
+            filledColour = change.fill;
+    }
+    if (change.fill.isValid()) {
+        QImage board(boardWidth, boardHeight, QImage::Format_RGB888);
+        board.fill(change.fill);
+        imageCaptured(board);
+    }
+    update();
+    return change.done;
 }
 
 QPoint ImageCanvas::layerPoint(QPoint display) const
@@ -481,6 +570,7 @@ void ImageCanvas::endTextEditing()
     hasPainting = true;
     if (paintLayer.isNull())
         return;
+    const QImage before = paintLayer;
     // Layer pixels per widget pixel, so the text lands at the size it was typed at.
     const double ww = qMax(1, width());
     const double wh = qMax(1, height());
@@ -490,6 +580,8 @@ void ImageCanvas::endTextEditing()
     painter.translate(textPosition);
     painter.scale(k, k);
     textEdit->document()->drawContents(&painter, QRectF());
+    painter.end();
+    history.recordLayer(before, paintLayer);
 }
 
 void ImageCanvas::setTextFormat()

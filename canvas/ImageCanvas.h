@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/AnnotationHistory.h"
 #include "canvas/FrameProcessing.h"
 #include "sources/ICaptureCB.h"
 
@@ -76,6 +77,11 @@ public:
     double zoomScale() const;
     double minimumScale() const;
     void rotate();
+    // Reflections of the shown picture, left-right and upside down; the annotations stay put.
+    void mirror();
+    void flip();
+    // Black in place of the picture, in the window and in everything taken from it.
+    void setBlank(bool on);
     int transformedWidth() const;
     int transformedHeight() const;
     int actualWidth() const;
@@ -87,6 +93,11 @@ public:
     // Annotation tools
     void setMouseMode(ImageCanvas::MouseMode mode);
     void clearPainting();
+    // One annotation step back or forward; false when there is none.
+    bool undo();
+    bool redo();
+    // Written only under `mutex`.
+    AnnotationHistory history;
 
     // Text
     void endTextEditing();
@@ -110,6 +121,9 @@ public:
     QSize imageSize { -1, -1 };
     QMutex mutex;
     int rotation = 0;
+    bool mirrored = false;
+    bool flipped = false;
+    bool blank = false;
     double scale = 1.0;
     int viewportX = 0;
     int viewportY = 0;
@@ -165,10 +179,17 @@ public:
 private:
     QPoint layerPoint(QPoint display) const;
     QRect drawShape(QPoint p0, QPoint p1);
+    // Ends an edit that began from `paintBackup` as one history step.
+    void recordEdit();
+    bool stepHistory(bool back);
     void copyClip();
     void openTextBox(QPoint at);
     bool writeSnapshot(const QImage& output);
 
     // The part of the layer that shapes drawn since the last press may have changed.
     QRect shapeArea;
+    // A press that began an edit of the layer, not yet recorded.
+    bool editing = false;
+    // The colour of the board picture fillCanvas last made; invalid before the first.
+    QColor filledColour;
 };
