@@ -1,19 +1,27 @@
 #pragma once
 
+#include "sources/CameraInfo.h"
 #include "sources/LiveSourceBase.h"
+#include "sources/PictureControl.h"
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 class ICaptureCB;
 class LiveSourcePrivate;
 
-// The producer of Live mode: waits for the camera, streams its MJPEG frames decoded into the sink
-// and, on request, records the processed frames with the camera's sound. Everything except frame
-// and sound delivery runs on the GUI thread.
+// The producer of Live mode: waits for a camera (the document camera first), streams its frames
+// decoded into the sink and, on request, records the processed frames with the camera's sound.
+// Everything except frame and sound delivery and control transfers runs on the GUI thread. The
+// camera operations only queue their transfers for the control worker and never wait for them;
+// the readings return what the worker last read and ask it to read again.
 class LiveSource : public LiveSourceBase
 {
     Q_OBJECT
@@ -40,7 +48,41 @@ public:
     void pauseCapture();
     void resumeCapture();
 
+    void autoFocus() override;
+    void brightnessDown() override;
+    void brightnessUp() override;
+    int brightness() override;
+    int brightnessMax() override;
+    int brightnessMin() override;
+    void zoomInStart() override;
+    void zoomInStop() override;
+    void zoomOutStart() override;
+    void zoomOutStop() override;
+    void zoomReset() override;
+    double opticalZoomPercent() override;
+    double digitalZoomPercent() override;
+    // False only for an open camera known to have no zoom of its own.
+    bool hasCameraZoom() const;
+
+    // The cameras on the bus now; asks the bus.
+    QList<CameraInfo> cameras();
+    // The open camera; invalid while none is.
+    CameraInfo camera() const;
+    // The camera to use when it is there, by CameraInfo::key(); empty for the usual order. A
+    // different camera that is open is closed for it when it is on the bus.
+    void setPreferredCamera(const QString& key);
+    // The sizes the open camera offers when it is not the document camera; else empty.
+    QList<QSize> cameraSizes() const;
+    // The open camera's picture controls as last read; every kind, offered or not.
+    PictureControls pictureControls() const;
+    // Sent only when the camera offers the control; the value is clamped into its range.
+    void setPictureControl(PictureControl::Kind kind, int value);
+
 signals:
+    // A camera has just been opened and is not streaming yet: sizes set now are the first stream's.
+    void cameraOpened(const CameraInfo& camera);
+    // pictureControls() has new ranges or values.
+    void pictureControlsChanged();
     // The movie writer gave up, with its reason; recordingStopped() follows.
     void recordingFailed(const QString& reason);
     // A recording ended without stopRecord(): writer failure, resolution change or unplugged camera.
@@ -60,9 +102,21 @@ private:
     bool cameraLost();
     void loseCamera();
 
+    // Control-worker side.
+    enum Reading { BrightnessReading, ZoomReading, ReadingCount };
+    void post(std::function<void()> job);
+    void requestReading(Reading reading);
+    void readReading(Reading reading);
+    void readPictureControls();
+    void writePictureControl(PictureControl::Kind kind, int value);
+    void stepBrightness(int direction);
+    void stepZoom(int direction);
+    void refocusOnce();
+
     std::unique_ptr<LiveSourcePrivate> d;
     QTimer m_existenceTimer;
-    bool m_running = false;
+    std::atomic<bool> m_running { false };
+    bool m_opening = false; // cameraOpened() is being emitted
     qint64 m_seenSince = -1; // milliseconds on the private clock; -1 when not seen
     QString m_recordPath;
     QSize m_resolution;
@@ -70,4 +124,17 @@ private:
     int m_recordingSerial = 0;
     bool m_closing = false; // a vanished camera is being closed
     bool m_closingRecording = false; // and it was recording
+
+    // What the control worker last read, for the GUI thread.
+    mutable std::mutex m_cacheMutex;
+    int m_brightness = 0;
+    int m_brightnessMin = 0;
+    int m_brightnessMax = 0;
+    double m_opticalZoom = 0.0;
+    double m_digitalZoom = 0.0;
+    PictureControls m_pictureControls;
+    bool m_zoomOffered = true;
+    std::atomic<bool> m_readingQueued[ReadingCount] {};
+    std::atomic<qint64> m_readingDue[ReadingCount] {}; // milliseconds on the steady clock
+    std::atomic<int> m_zoomDirection { 0 }; // held zoom of a camera with the standard control
 };

@@ -3,7 +3,8 @@
 #include <QObject>
 
 // The camera control protocol over the extension unit's address (19) and value (20) controls.
-// Every operation runs on the GUI thread; with no camera running nothing is sent and reads give 0.
+// The operations here run the protocol on the calling thread; with no camera running nothing is
+// sent and reads give 0. A subclass may carry them elsewhere by overriding them.
 class LiveSourceBase : public QObject
 {
     Q_OBJECT
@@ -21,17 +22,17 @@ public:
     void setParam(unsigned long property, unsigned long value);
     unsigned long getParam(unsigned long property);
 
-    void autoFocus();
-    void brightnessDown();
-    void brightnessUp();
-    int brightness();
-    int brightnessMax();
-    int brightnessMin();
-    void zoomInStart();
-    void zoomInStop();
-    void zoomOutStart();
-    void zoomOutStop();
-    void zoomReset();
-    double opticalZoomPercent();
-    double digitalZoomPercent();
+    virtual void autoFocus();
+    virtual void brightnessDown();
+    virtual void brightnessUp();
+    virtual int brightness();
+    virtual int brightnessMax();
+    virtual int brightnessMin();
+    virtual void zoomInStart();
+    virtual void zoomInStop();
+    virtual void zoomOutStart();
+    virtual void zoomOutStop();
+    virtual void zoomReset();
+    virtual double opticalZoomPercent();
+    virtual double digitalZoomPercent();
 };

@@ -8,9 +8,11 @@
 #include <QScreen>
 
 ToolWindow::ToolWindow(QImage background, ImageButton* toolButton, QWidget* parent, QString title)
-    : FramelessWindow(background, true, parent)
+    : FramelessWindow(background, !compositorPlacesWindows(), parent)
     , toolButton(toolButton)
 {
+    // A child widget paints its palette's background only when asked to.
+    setAutoFillBackground(!isWindow());
     closeButton = new ImageButton(QStringLiteral("POPUP_CLOSE"), this, width() - 18, 4);
     connect(closeButton, &ImageButton::clicked, this, &ToolWindow::close);
     parent->installEventFilter(this);
@@ -22,6 +24,14 @@ ToolWindow::ToolWindow(QImage background, ImageButton* toolButton, QWidget* pare
 
 void ToolWindow::alignToToolButton()
 {
+    if (!isWindow()) {
+        const QWidget* host = parentWidget();
+        QPoint corner = host->mapFromGlobal(toolButton->mapToGlobal(QPoint(toolButton->width() + 3, 0)));
+        corner.setX(qMin(corner.x(), host->width() - width()));
+        corner.setY(qMin(corner.y(), host->height() - height()));
+        move(corner);
+        return;
+    }
     // The limits are the work area's extent from the global origin, not its right and bottom edges.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QPoint corner = toolButton->mapToGlobal(QPoint(toolButton->width() + 3, 0));
@@ -42,4 +52,12 @@ bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
 void ToolWindow::resizeEvent(QResizeEvent*)
 {
     closeButton->move(width() - 18, 4);
+}
+
+void ToolWindow::showEvent(QShowEvent* event)
+{
+    // Floating over the main window, it must stay above the canvas and bars made after it.
+    if (!isWindow())
+        raise();
+    FramelessWindow::showEvent(event);
 }

@@ -11,7 +11,9 @@ class QResizeEvent;
 
 // The popup beside one tool button of the main window: a frameless tool window of its background's
 // size with a title and a close button. It follows its button whenever the main window moves or
-// resizes; closing only hides it, its owner deletes it.
+// resizes; closing only hides it, its owner deletes it. Where the compositor places windows
+// (Wayland) it cannot be put beside the button as a window of its own, so it floats over the main
+// window as a child widget instead, kept inside the main window's area.
 class ToolWindow : public FramelessWindow
 {
     Q_OBJECT
@@ -19,13 +21,15 @@ class ToolWindow : public FramelessWindow
 public:
     ToolWindow(QImage background, ImageButton* toolButton, QWidget* parent, QString title);
 
-    // 3 pixels right of the tool button, pushed back inside the primary screen's work area.
+    // 3 pixels right of the tool button, pushed back inside the primary screen's work area (inside
+    // the main window when floating over it).
     void alignToToolButton();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     ImageButton* toolButton;
     ImageButton* closeButton;

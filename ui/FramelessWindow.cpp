@@ -2,8 +2,10 @@
 
 #include "canvas/SkinImage.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QWindow>
 
 FramelessWindow::FramelessWindow(QImage background, bool frameless, QWidget* parent)
     : QWidget(parent)
@@ -23,6 +25,11 @@ void FramelessWindow::setBackgroundImage(QImage image)
     setPalette(skin);
 }
 
+bool FramelessWindow::compositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void FramelessWindow::mousePressEvent(QMouseEvent* event)
 {
     if (isMaximized() || isMinimized())
@@ -39,7 +46,13 @@ void FramelessWindow::mouseMoveEvent(QMouseEvent* event)
     if (isMaximized() || isMinimized())
         return;
     if (dragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPos() - dragOffset);
+        if (isWindow() && compositorPlacesWindows()) {
+            // The compositor keeps the pointer until the button is let go; no release reaches us.
+            dragging = false;
+            windowHandle()->startSystemMove();
+        } else {
+            move(event->globalPos() - dragOffset);
+        }
         event->accept();
     }
 }

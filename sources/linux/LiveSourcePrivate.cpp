@@ -8,7 +8,12 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <libyuv/convert_argb.h>
+#include <libyuv/convert_from_argb.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -16,6 +21,8 @@ namespace {
 constexpr int cameraVendor = 0x04FC;
 constexpr int cameraProduct = 0x6330;
 constexpr int framesPerSecond = 30;
+constexpr uint32_t wantedInterval = 10000000 / framesPerSecond; // 100 ns units
+constexpr int bandRows = 16;
 
 // The image chip's extension unit, as the device stores its GUID.
 constexpr uint8_t ISP_UVC_EXTENSION_UNIT_GUID[16]
@@ -77,6 +84,38 @@ const char* mjpegDefect(const uint8_t* data, size_t size, uint32_t width, uint32
     return corrupt;
 }
 
+int position(uvc_device_t* device)
+{
+    return uvc_get_bus_number(device) << 8 | uvc_get_device_address(device);
+}
+
+bool isGuid(const uint8_t* guid, const char* fourcc)
+{
+    static const uint8_t tail[12]
+        = { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
+    return std::memcmp(guid, fourcc, 4) == 0 && std::memcmp(guid + 4, tail, 12) == 0;
+}
+
+// The offered interval nearest to 30 frames a second.
+uint32_t nearestInterval(const uvc_frame_desc_t* frame)
+{
+    if (frame->intervals && frame->intervals[0]) {
+        uint32_t best = frame->intervals[0];
+        for (const uint32_t* i = frame->intervals; *i; ++i) {
+            if (std::llabs(qint64(*i) - wantedInterval) < std::llabs(qint64(best) - wantedInterval))
+                best = *i;
+        }
+        return best;
+    }
+    // A continuous range: the wanted interval clamped into it, on its step.
+    const uint32_t low = frame->dwMinFrameInterval;
+    const uint32_t high = std::max(frame->dwMaxFrameInterval, low);
+    const uint32_t step = std::max<uint32_t>(frame->dwFrameIntervalStep, 1);
+    const uint32_t clamped = std::clamp(wantedInterval, low, high);
+    const uint32_t onStep = low + (clamped - low + step / 2) / step * step;
+    return onStep ? std::min(onStep, high) : wantedInterval;
+}
+
 void libuvc_callback(uvc_frame* frame, void* user)
 {
     static_cast<LiveSourcePrivate*>(user)->uvc_callback(frame);
@@ -98,6 +137,7 @@ LiveSourcePrivate::LiveSourcePrivate(LiveSource* owner, ICaptureCB* sink)
 
 LiveSourcePrivate::~LiveSourcePrivate()
 {
+    worker.retire();
     if (camera)
         uvc_unref_device(camera);
     if (context)
@@ -112,20 +152,161 @@ bool LiveSourcePrivate::findCamera()
         uvc_unref_device(camera);
         camera = nullptr;
     }
-    return uvc_find_device(context, &camera, cameraVendor, cameraProduct, nullptr) == UVC_SUCCESS;
+    // Only a chosen camera or the absence of the document camera needs the whole bus.
+    const QList<CameraInfo> present = preferred.isEmpty() ? QList<CameraInfo>() : listCameras();
+    QString wanted;
+    for (const CameraInfo& info : present) {
+        if (info.key() == preferred && !unusable.contains(info.bus << 8 | info.address))
+            wanted = info.key();
+    }
+    if (wanted.isEmpty()
+        && uvc_find_device(context, &camera, cameraVendor, cameraProduct, nullptr) == UVC_SUCCESS) {
+        foundAt = position(camera);
+        return true;
+    }
+    camera = nullptr;
+    uvc_device_t** list = nullptr;
+    if (uvc_get_device_list(context, &list) != UVC_SUCCESS)
+        return false;
+    if (preferred.isEmpty())
+        listCameras(); // forgets the cameras that have left, and their unusable mark
+    for (uvc_device_t** dev = list; *dev && !camera; ++dev) {
+        const int at = position(*dev);
+        const CameraInfo info = describe(*dev);
+        const bool fits = wanted.isEmpty() ? !info.isDocumentCamera() : info.key() == wanted;
+        if (info.isValid() && fits && !unusable.contains(at)) {
+            camera = *dev;
+            uvc_ref_device(camera);
+            foundAt = at;
+        }
+    }
+    uvc_free_device_list(list, 1);
+    return camera != nullptr;
 }
 
-bool LiveSourcePrivate::openCamera()
+CameraInfo LiveSourcePrivate::describe(uvc_device_t* device)
+{
+    const int at = position(device);
+    const auto known = described.constFind(at);
+    if (known != described.constEnd())
+        return *known;
+    CameraInfo info;
+    uvc_device_descriptor_t* desc = nullptr;
+    if (uvc_get_device_descriptor(device, &desc) != UVC_SUCCESS)
+        return info; // not cached: asked again next time
+    info.vendor = desc->idVendor;
+    info.product = desc->idProduct;
+    info.serial = QString::fromUtf8(desc->serialNumber ? desc->serialNumber : "");
+    info.name = QString::fromUtf8(desc->product ? desc->product : "").trimmed();
+    info.bus = uvc_get_bus_number(device);
+    info.address = uvc_get_device_address(device);
+    uvc_free_device_descriptor(desc);
+    described.insert(at, info);
+    return info;
+}
+
+QList<CameraInfo> LiveSourcePrivate::listCameras()
+{
+    QList<CameraInfo> cameras;
+    uvc_device_t** list = nullptr;
+    if (!context || uvc_get_device_list(context, &list) != UVC_SUCCESS)
+        return cameras;
+    QSet<int> present;
+    for (uvc_device_t** dev = list; *dev; ++dev) {
+        present.insert(position(*dev));
+        const CameraInfo info = describe(*dev);
+        if (info.isValid())
+            cameras.append(info);
+    }
+    uvc_free_device_list(list, 1);
+    for (auto it = described.begin(); it != described.end();)
+        it = present.contains(it.key()) ? std::next(it) : described.erase(it);
+    unusable.intersect(present);
+    return cameras;
+}
+
+LiveSourcePrivate::Opening LiveSourcePrivate::openCamera()
 {
     if (!camera || uvc_open(camera, &handle) != UVC_SUCCESS) {
         handle = nullptr;
-        return false;
+        return Opening::Failed;
     }
     bus = uvc_get_bus_number(camera);
     address = uvc_get_device_address(camera);
+    opened = describe(camera);
     deviceGone = false;
     framesAtLastCheck = framesSeen.load();
-    return true;
+    if (!opened.isDocumentCamera() && !chooseFormat()) {
+        uvc_close(handle);
+        handle = nullptr;
+        opened = CameraInfo();
+        unusable.insert(bus << 8 | address);
+        return Opening::Unusable;
+    }
+    return Opening::Opened;
+}
+
+// MJPEG first, since it is the cheapest to carry at large sizes, then YUYV, then NV12.
+bool LiveSourcePrivate::chooseFormat()
+{
+    modes.clear();
+    const uvc_format_desc_t* chosen = nullptr;
+    Format chosenFormat = Format::Mjpeg;
+    int chosenRank = 3;
+    for (const uvc_format_desc_t* f = uvc_get_format_descs(handle); f; f = f->next) {
+        int rank = 3;
+        Format kind = Format::Mjpeg;
+        if (f->bDescriptorSubtype == UVC_VS_FORMAT_MJPEG) {
+            rank = 0;
+        } else if (f->bDescriptorSubtype == UVC_VS_FORMAT_UNCOMPRESSED && isGuid(f->guidFormat, "YUY2")) {
+            rank = 1;
+            kind = Format::Yuyv;
+        } else if (f->bDescriptorSubtype == UVC_VS_FORMAT_UNCOMPRESSED && isGuid(f->guidFormat, "NV12")) {
+            rank = 2;
+            kind = Format::Nv12;
+        }
+        if (rank < chosenRank && f->frame_descs) {
+            chosen = f;
+            chosenFormat = kind;
+            chosenRank = rank;
+        }
+    }
+    if (!chosen)
+        return false;
+    format = chosenFormat;
+    for (const uvc_frame_desc_t* frame = chosen->frame_descs; frame; frame = frame->next) {
+        const QSize size(frame->wWidth, frame->wHeight);
+        // Odd sizes cannot carry the chroma of YUYV or NV12 whole.
+        if (size.isEmpty() || (format != Format::Mjpeg && (size.width() % 2 || size.height() % 2)))
+            continue;
+        modes.append({ size, chosen->bFormatIndex, frame->bFrameIndex, nearestInterval(frame) });
+    }
+    return !modes.isEmpty();
+}
+
+QList<QSize> LiveSourcePrivate::streamSizes() const
+{
+    QList<QSize> sizes;
+    if (!opened.isDocumentCamera()) {
+        for (const Mode& mode : modes)
+            sizes.append(mode.size);
+    }
+    return sizes;
+}
+
+QSize LiveSourcePrivate::fitSize(QSize size) const
+{
+    if (opened.isDocumentCamera() || modes.isEmpty())
+        return size;
+    const Mode* best = &modes.front();
+    const auto distance = [size](QSize s) {
+        return std::abs(s.width() - size.width()) + std::abs(s.height() - size.height());
+    };
+    for (const Mode& mode : modes) {
+        if (distance(mode.size) < distance(best->size))
+            best = &mode;
+    }
+    return best->size;
 }
 
 void LiveSourcePrivate::initUVCControl()
@@ -137,6 +318,7 @@ void LiveSourcePrivate::initUVCControl()
             break;
         }
     }
+    controls.attach(handle, unitId);
 }
 
 bool LiveSourcePrivate::cameraVanished()
@@ -161,8 +343,10 @@ void LiveSourcePrivate::closeVanishedCamera()
     deviceGone = true;
     closerDone = false;
     closer = std::thread([this] {
+        worker.retire(); // a request in flight ends by its timeout at the latest
         stopStream();
         stopRecorder();
+        controls.detach();
         uvc_close(handle);
         handle = nullptr;
         unitId = -1;
@@ -195,34 +379,44 @@ bool LiveSourcePrivate::waitForCloser(int timeoutMs)
     return true;
 }
 
+// Both run on the control worker; a camera found gone gets no more requests.
 int LiveSourcePrivate::setControl(unsigned long selector, void* data, unsigned long length)
 {
-    if (!handle || unitId < 0 || deviceGone.load())
+    if (unitId < 0)
         return UVC_ERROR_NO_DEVICE;
-    const int res = uvc_set_ctrl(handle, uint8_t(unitId), uint8_t(selector & 0xFF), data, int(length));
-    if (res == UVC_ERROR_NO_DEVICE)
-        deviceGone = true; // no more blocking requests to a camera that has gone
-    return res;
+    return controls.vendorTransfer(true, uint8_t(selector & 0xFF), data, uint16_t(length));
 }
 
 int LiveSourcePrivate::getControl(unsigned long selector, void* data, unsigned long length)
 {
-    if (!handle || unitId < 0 || deviceGone.load())
+    if (unitId < 0)
         return UVC_ERROR_NO_DEVICE;
-    const int res
-        = uvc_get_ctrl(handle, uint8_t(unitId), uint8_t(selector & 0xFF), data, int(length), UVC_GET_CUR);
-    if (res == UVC_ERROR_NO_DEVICE)
-        deviceGone = true;
-    return res;
+    return controls.vendorTransfer(false, uint8_t(selector & 0xFF), data, uint16_t(length));
 }
 
 bool LiveSourcePrivate::startStream(QSize size)
 {
     if (!handle || deviceGone.load())
         return false;
-    uvc_stream_ctrl_t control;
-    uvc_error_t res = uvc_get_stream_ctrl_format_size(
-        handle, &control, UVC_FRAME_FORMAT_MJPEG, size.width(), size.height(), framesPerSecond);
+    uvc_stream_ctrl_t control {};
+    uvc_error_t res = UVC_ERROR_INVALID_MODE;
+    if (opened.isDocumentCamera()) {
+        res = uvc_get_stream_ctrl_format_size(
+            handle, &control, UVC_FRAME_FORMAT_MJPEG, size.width(), size.height(), framesPerSecond);
+    } else {
+        // Built from the descriptors rather than by libuvc, which has no name for NV12.
+        for (const Mode& mode : modes) {
+            if (mode.size != size || controls.streamingInterface() < 0)
+                continue;
+            control.bmHint = 1; // keep the frame interval
+            control.bFormatIndex = mode.formatIndex;
+            control.bFrameIndex = mode.frameIndex;
+            control.dwFrameInterval = mode.interval;
+            control.bInterfaceNumber = uint8_t(controls.streamingInterface());
+            res = uvc_probe_stream_ctrl(handle, &control);
+            break;
+        }
+    }
     if (res != UVC_SUCCESS) {
         qDebug("uvc_get_stream_ctrl_format_size() failed.\n");
         if (res == UVC_ERROR_NO_DEVICE)
@@ -318,14 +512,19 @@ void LiveSourcePrivate::uvc_callback(uvc_frame_t* frame)
 {
     const qint64 arrivalUs = nowUs();
     framesSeen.fetch_add(1);
-    const auto* jpeg = static_cast<const uint8_t*>(frame->data);
-    if (const char* defect = mjpegDefect(jpeg, frame->data_bytes, frame->width, frame->height)) {
+    if (format == Format::Mjpeg) {
+        const auto* jpeg = static_cast<const uint8_t*>(frame->data);
+        if (const char* defect = mjpegDefect(jpeg, frame->data_bytes, frame->width, frame->height)) {
+            qDebug() << "ERROR:" << defect;
+            return;
+        }
+        const uvc_error_t res = uvc_mjpeg2rgb(frame, rgbFrame);
+        if (res != UVC_SUCCESS) {
+            uvc_perror(res, "ERROR");
+            return;
+        }
+    } else if (const char* defect = convert(frame)) {
         qDebug() << "ERROR:" << defect;
-        return;
-    }
-    const uvc_error_t res = uvc_mjpeg2rgb(frame, rgbFrame);
-    if (res != UVC_SUCCESS) {
-        uvc_perror(res, "ERROR");
         return;
     }
     const int width = int(rgbFrame->width);
@@ -339,6 +538,40 @@ void LiveSourcePrivate::uvc_callback(uvc_frame_t* frame)
     const qint64 ptsUs = arrivalUs + clockOffsetUs;
     if (startWriterAt(ptsUs) && ptsUs >= sessionStartUs)
         writer->appendVideoFrame(static_cast<const uchar*>(rgbFrame->data), width, height, width * 3, ptsUs);
+}
+
+const char* LiveSourcePrivate::convert(uvc_frame_t* frame)
+{
+    const int width = int(frame->width);
+    const int height = int(frame->height);
+    const size_t pixels = size_t(width) * size_t(height);
+    if (!rgbFrame || rgbFrame->data_bytes < pixels * 3)
+        return "uncompressed frame larger than the stream's";
+    auto* rgb = static_cast<uint8_t*>(rgbFrame->data);
+    const auto* data = static_cast<const uint8_t*>(frame->data);
+    if (format == Format::Nv12) {
+        if (frame->data_bytes < pixels * 3 / 2)
+            return "NV12 frame cut short";
+        libyuv::NV12ToRAW(data, width, data + pixels, width, rgb, width * 3, width, height);
+    } else {
+        if (frame->data_bytes < pixels * 2)
+            return "YUYV frame cut short";
+        // libyuv has no YUYV to RGB-in-memory-order path; a band of rows at a time through ARGB
+        // stays in the cache.
+        argbBand.resize(size_t(width) * 4 * bandRows);
+        for (int row = 0; row < height; row += bandRows) {
+            const int rows = std::min(bandRows, height - row);
+            libyuv::YUY2ToARGB(
+                data + size_t(row) * width * 2, width * 2, argbBand.data(), width * 4, width, rows);
+            libyuv::ARGBToRAW(
+                argbBand.data(), width * 4, rgb + size_t(row) * width * 3, width * 3, width, rows);
+        }
+    }
+    rgbFrame->width = frame->width;
+    rgbFrame->height = frame->height;
+    rgbFrame->step = size_t(width) * 3;
+    rgbFrame->frame_format = UVC_FRAME_FORMAT_RGB;
+    return nullptr;
 }
 
 void LiveSourcePrivate::captureCallback(const qint16* samples, int frameCount, qint64 ptsUs)

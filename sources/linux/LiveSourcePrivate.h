@@ -1,7 +1,14 @@
 #pragma once
 
+#include "sources/CameraInfo.h"
+#include "sources/linux/CameraControls.h"
+#include "sources/linux/ControlWorker.h"
+
 #include <libuvc/libuvc.h>
 
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
@@ -17,17 +24,36 @@ class Microphone;
 class MovieWriter;
 
 // The libuvc, microphone and movie-writer side of LiveSource. Frames arrive on libuvc's stream
-// thread, sound on the microphone's "LiveQueue" thread; everything else runs on the GUI thread.
+// thread, sound on the microphone's "LiveQueue" thread, control transfers run on the control
+// worker's thread; everything else runs on the GUI thread.
 class LiveSourcePrivate
 {
 public:
     LiveSourcePrivate(LiveSource* owner, ICaptureCB* sink);
     ~LiveSourcePrivate();
 
-    // Looks for the camera on the bus, keeping the device found for openCamera().
+    // Looks for a camera on the bus, keeping the device found for openCamera(): the preferred one
+    // when it is there, else the document camera, else the first other camera not found unusable.
     bool findCamera();
-    bool openCamera();
+    // Where the camera found last sits on the bus; another camera found restarts the settle time.
+    int foundPosition() const { return foundAt; }
+    enum class Opening { Opened, Failed, Unusable };
+    // Opens the camera found; one that streams nothing we can show is closed again and passed over
+    // until it leaves the bus.
+    Opening openCamera();
     void initUVCControl();
+    // The cameras on the bus now, in bus order.
+    QList<CameraInfo> listCameras();
+    void setPreferred(const QString& key) { preferred = key; }
+    const CameraInfo& openedCamera() const { return opened; }
+    // The sizes another camera's chosen format offers; empty for the document camera, whose sizes
+    // are the fixed table.
+    QList<QSize> streamSizes() const;
+    // The size a stream asked for `size` gets: itself on the document camera, else the nearest
+    // offered size.
+    QSize fitSize(QSize size) const;
+    ControlWorker& controlWorker() { return worker; }
+    CameraControls& cameraControls() { return controls; }
     // True once frames have stopped since the last call and the open camera has left the bus.
     bool cameraVanished();
     // A control transfer found the camera gone.
@@ -42,7 +68,8 @@ public:
     int setControl(unsigned long selector, void* data, unsigned long length);
     int getControl(unsigned long selector, void* data, unsigned long length);
 
-    // Negotiates MJPEG at 30 frames a second and starts the stream; false when it cannot, with
+    // Negotiates MJPEG at 30 frames a second on the document camera, the chosen format at the
+    // nearest rate to it on another, and starts the stream; false when it cannot, with
     // knownGone() set when that is because the camera has left.
     bool startStream(QSize size);
     void stopStream();
@@ -66,7 +93,20 @@ public:
     std::atomic<bool> audioHeld { false };
 
 private:
+    enum class Format { Mjpeg, Yuyv, Nv12 };
+    struct Mode
+    {
+        QSize size;
+        uint8_t formatIndex = 0;
+        uint8_t frameIndex = 0;
+        uint32_t interval = 0; // 100 ns units
+    };
+
     bool startWriterAt(qint64 ptsUs);
+    CameraInfo describe(uvc_device_t* device);
+    bool chooseFormat();
+    // Converts the frame into rgbFrame; an error text when it cannot.
+    const char* convert(uvc_frame_t* frame);
 
     LiveSource* owner;
     ICaptureCB* sink;
@@ -90,7 +130,19 @@ private:
     uint8_t address = 0;
     bool streaming = false;
 
+    QString preferred;
+    int foundAt = -1;
+    CameraInfo opened;
+    QHash<int, CameraInfo> described; // by bus position, while the device stays there
+    QSet<int> unusable; // bus positions of cameras that stream nothing we can show
+    Format format = Format::Mjpeg;
+    QList<Mode> modes; // another camera's sizes in its chosen format
+    std::vector<uint8_t> argbBand; // a few rows of a YUYV frame on their way to RGB
+
     std::atomic<bool> deviceGone { false };
+    CameraControls controls { deviceGone };
+    ControlWorker worker;
+
     std::atomic<quint64> framesSeen { 0 };
     quint64 framesAtLastCheck = 0;
     std::thread closer;

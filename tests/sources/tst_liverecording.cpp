@@ -18,6 +18,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+Q_DECLARE_METATYPE(FakeCamera::Format)
+
 namespace {
 
 // What a written movie holds, read back with libavformat and decoded.
@@ -108,6 +110,8 @@ private slots:
     void cleanup();
 
     void recordsQuickTimeMovie();
+    void otherCamerasRecord_data();
+    void otherCamerasRecord();
     void recordingCommandsRestartTheStream();
     void framesBeforeFirstSoundAreNotRecorded();
     void recordingEndsWithoutStopRecord_data();
@@ -171,6 +175,32 @@ void tst_LiveRecording::recordsQuickTimeMovie()
     QVERIFY2(movie.durationS > 0.8 && movie.durationS < 2.5, qPrintable(QString::number(movie.durationS)));
     QVERIFY2(movie.frames > 10, qPrintable(QString::number(movie.frames)));
     QCOMPARE(movie.unmarkedFrames, 0); // what the sink left in the buffer is what was recorded
+}
+
+void tst_LiveRecording::otherCamerasRecord_data()
+{
+    QTest::addColumn<FakeCamera::Format>("format");
+    QTest::newRow("MJPEG") << FakeCamera::Format::Mjpeg;
+    QTest::newRow("YUYV") << FakeCamera::Format::Yuyv;
+}
+
+void tst_LiveRecording::otherCamerasRecord()
+{
+    QFETCH(FakeCamera::Format, format);
+    FakeCamera::setModel(FakeCamera::webcam(format));
+    openCamera();
+    const QString path = moviePath("webcam");
+    source->startRecord(path);
+    QTest::qWait(1500);
+    source->stopRecord();
+
+    const Movie movie = readMovie(path);
+    QCOMPARE(movie.brand, QString("qt  "));
+    QCOMPARE(movie.videoCodec, QString("h264"));
+    QCOMPARE(movie.videoSize, QSize(640, 480)); // the camera's size nearest the 320x240 asked for
+    QCOMPARE(movie.audioCodec, QString("aac"));
+    QVERIFY2(movie.frames > 10, qPrintable(QString::number(movie.frames)));
+    QCOMPARE(movie.unmarkedFrames, 0);
 }
 
 void tst_LiveRecording::recordingCommandsRestartTheStream()

@@ -77,6 +77,7 @@ private:
     // Plugs the camera in and checks until it is open.
     void openCamera();
     void check() { LiveSourceTestHook::check(*source); }
+    void waitForControls() { LiveSourceTestHook::waitForControls(*source); }
 
     LastFrameSink sink;
     std::atomic<qint64> clock { 0 };
@@ -207,12 +208,17 @@ void tst_LiveSource::extensionUnitLookup()
     openCamera();
 
     source->autoFocus();
-    const QList<FakeCamera::Transfer> sent = FakeCamera::transfers();
+    source->brightness();
+    LiveSourceTestHook::waitForControls(*source);
     if (unit < 0) {
-        QVERIFY(sent.isEmpty());
+        QVERIFY(FakeCamera::transfers().isEmpty());
         QCOMPARE(source->brightness(), 0);
         return;
     }
+    FakeCamera::clearTransfers();
+    source->autoFocus();
+    waitForControls();
+    const QList<FakeCamera::Transfer> sent = FakeCamera::transfers();
     QCOMPARE(sent.size(), 4);
     for (const FakeCamera::Transfer& t : sent) {
         QCOMPARE(int(t.unit), unit);
@@ -228,6 +234,7 @@ void tst_LiveSource::transportTransfers()
 
     openCamera();
     source->zoomReset();
+    waitForControls();
     QList<FakeCamera::Transfer> sent = FakeCamera::transfers();
     QCOMPARE(sent.size(), 4);
     const QList<QPair<int, quint64>> expected { { 19, 0x7000001A }, { 20, 0 }, { 19, 0x7000001C },
@@ -240,10 +247,13 @@ void tst_LiveSource::transportTransfers()
     }
     QCOMPARE(FakeCamera::property(0x7000001C), quint64(1000));
 
+    // Readings come from the control worker: one asks, a later one returns what it read.
     FakeCamera::clearTransfers();
     FakeCamera::setProperty(0x7000001D, 0x500000007);
+    source->brightness();
+    waitForControls();
     QCOMPARE(source->brightness(), 7);
-    sent = FakeCamera::transfers();
+    sent = FakeCamera::transfers().mid(0, 2);
     QCOMPARE(sent.size(), 2);
     QVERIFY(sent[0].set);
     QCOMPARE(sent[0].data, le64(0x7000001D));
@@ -254,6 +264,8 @@ void tst_LiveSource::transportTransfers()
 
     FakeCamera::setProperty(0x7000001C, 2000);
     FakeCamera::setProperty(0x7000001E, 1500);
+    source->digitalZoomPercent();
+    waitForControls();
     QCOMPARE(source->digitalZoomPercent(), 3.0);
 }
 
@@ -394,6 +406,7 @@ void tst_LiveSource::unplugAndReplug()
     QCOMPARE(FakeCamera::negotiations().last(), QSize(1024, 768));
     QTRY_COMPARE(sink.lastFrame().size(), QSize(1024, 768));
     source->autoFocus();
+    waitForControls();
     QCOMPARE(FakeCamera::transfers().size(), 4);
 }
 
@@ -403,6 +416,7 @@ void tst_LiveSource::transferOnVanishedCameraStopsTransfers()
     openCamera();
     FakeCamera::unplug();
     source->zoomReset(); // the first transfer finds the camera gone, the rest are not sent
+    waitForControls();
     const QList<FakeCamera::Transfer> sent = FakeCamera::transfers();
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].result, int(UVC_ERROR_NO_DEVICE));

@@ -3,9 +3,13 @@
 #include "sources/LiveSource.h"
 #include "sources/linux/LiveSourcePrivate.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 // Lets a test drive the existence checks and the settle clock, and choose when sound arrives.
 class LiveSourceTestHook
@@ -22,9 +26,23 @@ public:
     // Two checks a settle time apart on `clock`: what opens a camera that is plugged in.
     static void settle(LiveSource& source, std::atomic<qint64>& clock)
     {
+        // A camera still being closed is let go first, as the timer's next ticks would do.
+        QElapsedTimer closing;
+        closing.start();
+        while (source.m_closing && closing.elapsed() < 5000) {
+            check(source);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         check(source);
         clock += LiveSource::settleMs;
         check(source);
     }
     static void holdAudio(LiveSource& source, bool held) { source.d->audioHeld = held; }
+    // Returns once the control worker has run every job due now.
+    static void waitForControls(LiveSource& source)
+    {
+        std::promise<void> done;
+        source.d->controlWorker().post([&done] { done.set_value(); });
+        done.get_future().wait();
+    }
 };

@@ -398,10 +398,10 @@ void tst_Commands::zoomInLiveDrivesTheCamera()
     auto* zoomIn = child("ICON_ZOOM_IN");
     FakeCamera::clearTransfers();
     QTest::mousePress(zoomIn, Qt::LeftButton);
-    QCOMPARE(lastValue(), 1);
+    QTRY_COMPARE(lastValue(), 1); // sent by the control worker
     QVERIFY(window->osdFor(canvas())->opticalZoomShown);
     QTest::mouseRelease(zoomIn, Qt::LeftButton);
-    QCOMPARE(lastValue(), 0);
+    QTRY_COMPARE(lastValue(), 0);
     QVERIFY(!window->osdFor(canvas())->opticalZoomShown);
     QCOMPARE(canvas()->zoomScale(), scale);
 }
