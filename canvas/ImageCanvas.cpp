@@ -313,6 +313,16 @@ void ImageCanvas::setViewport(int x, int y)
     viewportY = std::max(0, std::min(y, maxY));
 }
 
+void ImageCanvas::pan(int tenthsRight, int tenthsDown)
+{
+    {
+        QMutexLocker locker(&mutex);
+        setViewport(viewportX + tenthsRight * imageSize.width() / 10,
+            viewportY + tenthsDown * imageSize.height() / 10);
+    }
+    update();
+}
+
 QPoint ImageCanvas::transformMousePoint(QPoint p)
 {
     const int iw = displayImage.width();
@@ -346,8 +356,9 @@ void ImageCanvas::paintEvent(QPaintEvent*)
     QMutexLocker locker(&mutex);
     const int ww = width();
     const int wh = height();
+    const int margin = framed ? 2 : 0;
     if (!drawingBoardMode)
-        painter.fillRect(2, 2, ww - 4, wh - 4, Qt::black);
+        painter.fillRect(margin, margin, ww - 2 * margin, wh - 2 * margin, Qt::black);
     const int iw = displayImage.width();
     const int ih = displayImage.height();
     if (iw > 0 && ih > 0) {
@@ -358,6 +369,8 @@ void ImageCanvas::paintEvent(QPaintEvent*)
     }
     if (osd)
         osd->postPaint(&painter);
+    if (!framed)
+        return;
     painter.setPen(
         QPen(QBrush(QColor(QStringLiteral("#484848"))), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
@@ -442,6 +455,15 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
     case MOUSE_TEXT:
         break;
     }
+}
+
+void ImageCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // In the text tool the second click belongs to the text box.
+    if (mouseMode == MOUSE_TEXT)
+        QWidget::mouseDoubleClickEvent(event);
+    else
+        emit doubleClicked();
 }
 
 void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)

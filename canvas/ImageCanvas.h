@@ -87,6 +87,8 @@ public:
     int actualWidth() const;
     int actualHeight() const;
     void setViewport(int x, int y);
+    // Moves the view by tenths of its width and height.
+    void pan(int tenthsRight, int tenthsDown);
     QPoint transformMousePoint(QPoint p);
     QRectF clippingRect();
 
@@ -139,6 +141,8 @@ public:
     quint64 snapshotDuration = 3600000; // written directly
     bool drawingBoardMode = false;
     bool frozen = false; // written directly
+    // Drawn with its border and margin; full screen shows the picture edge to edge.
+    bool framed = true; // written directly
     QPoint pressPoint;
     QRect clipRect;
     int lineWidth = 2; // written directly
@@ -154,6 +158,7 @@ public:
 
 signals:
     void clipDone();
+    void doubleClicked();
 
 public slots:
     void autoRefresh();
@@ -162,6 +167,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
