@@ -1,8 +1,8 @@
 #include "ui/KeyboardCommands.h"
 
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,14 +12,21 @@
 
 namespace {
 
-bool isTextField(const QWidget* widget)
+// A field that takes typed keys, or any control of a tool window, which floats inside the main
+// window on desktops without window placement.
+bool keepsItsKeys(const QWidget* widget)
 {
     if (!widget)
         return false;
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-        return combo->isEditable();
-    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
-        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || qobject_cast<const QComboBox*>(widget))
+        return true;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->inherits("ToolWindow"))
+            return true;
+    }
+    return false;
 }
 
 constexpr int modifierMask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
@@ -29,12 +36,12 @@ constexpr int modifierMask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltMo
 KeyboardCommands::KeyboardCommands(QObject* parent)
     : QObject(parent)
 {
-    qApp->installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 KeyboardCommands::~KeyboardCommands()
 {
-    qApp->removeEventFilter(this);
+    QCoreApplication::instance()->removeEventFilter(this);
 }
 
 void KeyboardCommands::add(const QList<int>& keys, Press press, std::function<void()> release)
@@ -89,8 +96,12 @@ bool KeyboardCommands::eventFilter(QObject* watched, QEvent* event)
             bindings[size_t(index)].release();
         return false;
     }
-    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !isOurs(watched)
-        || isTextField(QApplication::focusWidget()))
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !isOurs(watched))
+        return false;
+    // The receiver is the focused widget of the window the key came to, which need not be the
+    // application's (a tool window floating inside the main window).
+    const auto* receiver = static_cast<QWidget*>(watched);
+    if (keepsItsKeys(receiver) || keepsItsKeys(receiver->window()->focusWidget()))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (type == QEvent::KeyPress && interceptor && interceptor())
