@@ -1,9 +1,12 @@
 #include "app/Config.h"
 
+#include "sources/PictureControl.h"
+
 #include <QDir>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <cstdlib>
 
@@ -145,4 +148,68 @@ void Config::setRecordingResolutionIndex(int index)
 {
     self()->recordingResolutionIndexValue = index;
     self()->settings->setValue(QStringLiteral("recordingResolution"), index);
+}
+
+namespace {
+
+// Per camera, in a group of its own; a serial number may hold anything, so the key is encoded.
+QString cameraKey(const QString& camera, const char* name)
+{
+    return QStringLiteral("cameras/") + QString::fromLatin1(QUrl::toPercentEncoding(camera))
+        + QLatin1Char('/') + QLatin1String(name);
+}
+
+const char* const pictureControlNames[] = { "focusAuto", "exposureAuto", "exposureTime", "whiteBalanceAuto",
+    "whiteBalanceTemperature", "powerLineFrequency" };
+static_assert(sizeof(pictureControlNames) / sizeof(pictureControlNames[0]) == PictureControl::KindCount);
+
+} // namespace
+
+QString Config::preferredCamera()
+{
+    return self()->settings->value(QStringLiteral("camera")).toString();
+}
+
+void Config::setPreferredCamera(const QString& key)
+{
+    self()->settings->setValue(QStringLiteral("camera"), key);
+}
+
+QSize Config::cameraResolution(const QString& key)
+{
+    return self()->settings->value(cameraKey(key, "resolution")).toSize();
+}
+
+QSize Config::cameraRecordingResolution(const QString& key)
+{
+    return self()->settings->value(cameraKey(key, "recordingResolution")).toSize();
+}
+
+void Config::setCameraResolution(const QString& key, QSize size)
+{
+    self()->settings->setValue(cameraKey(key, "resolution"), size);
+}
+
+void Config::setCameraRecordingResolution(const QString& key, QSize size)
+{
+    self()->settings->setValue(cameraKey(key, "recordingResolution"), size);
+}
+
+QMap<int, int> Config::pictureControls(const QString& key)
+{
+    QMap<int, int> values;
+    for (int kind = 0; kind < PictureControl::KindCount; ++kind) {
+        const QVariant value = self()->settings->value(cameraKey(key, pictureControlNames[kind]));
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        if (ok)
+            values.insert(kind, number);
+    }
+    return values;
+}
+
+void Config::setPictureControl(const QString& key, int kind, int value)
+{
+    if (kind >= 0 && kind < PictureControl::KindCount)
+        self()->settings->setValue(cameraKey(key, pictureControlNames[kind]), value);
 }

@@ -2,6 +2,7 @@
 
 #include "canvas/ImageCanvas.h"
 
+#include <QMap>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -34,6 +35,19 @@ public:
     static void setRecordPath(const QString& path);
     static void setResolutionIndex(int index);
     static void setRecordingResolutionIndex(int index);
+
+    // The chosen camera by its key (vendor, product and serial number); empty for none.
+    static QString preferredCamera();
+    static void setPreferredCamera(const QString& key);
+    // A camera's own sizes, for cameras whose sizes are not the resolution table; invalid when
+    // none is stored.
+    static QSize cameraResolution(const QString& key);
+    static QSize cameraRecordingResolution(const QString& key);
+    static void setCameraResolution(const QString& key, QSize size);
+    static void setCameraRecordingResolution(const QString& key, QSize size);
+    // A camera's picture controls as chosen, by PictureControl::Kind.
+    static QMap<int, int> pictureControls(const QString& key);
+    static void setPictureControl(const QString& key, int kind, int value);
 
 private:
     Config();

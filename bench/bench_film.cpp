@@ -1,7 +1,7 @@
 #include "canvas/ImageCanvas.h"
 #include "sources/FilmSource.h"
 #include "sources/linux/FilmSourcePrivate.h"
-#include "tests/support/SteppedFilmSource.h"
+#include "tests/support/TestClock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -162,7 +162,8 @@ void trickPlayStepToFrame(benchmark::State& state)
     const int gop = int(state.range(0));
     CountingCanvas sink;
     sink.canvas.resize(1280, 720);
-    SteppedFilmSource source(&sink);
+    TestClock clock;
+    FilmSource source(&sink);
     source.setFile(film(gop));
     waitFor([&] { return sink.delivered > 0 && source.duration() > 0; });
     source.stop();
@@ -179,7 +180,7 @@ void trickPlayStepToFrame(benchmark::State& state)
             state.ResumeTiming();
         }
         const int before = sink.delivered;
-        source.elapsed = 100;
+        clock.advance(100);
         QElapsedTimer latency;
         latency.start();
         source.tickEvent();

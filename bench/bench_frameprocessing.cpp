@@ -1,4 +1,5 @@
 #include "canvas/FrameProcessing.h"
+#include "canvas/LayerTiles.h"
 
 #include <QPainter>
 
@@ -13,7 +14,18 @@ namespace {
 
 using namespace FrameProcessing;
 
-enum Stage { Rotate, Composite, BlackAndWhite, Negative, Mosaic, MaskCircle, FitZoomed, WriteBack, Whole };
+enum Stage {
+    Rotate,
+    Composite,
+    CompositeTiled,
+    BlackAndWhite,
+    Negative,
+    Mosaic,
+    MaskCircle,
+    FitZoomed,
+    WriteBack,
+    Whole
+};
 
 QImage frame(int width, int height)
 {
@@ -44,6 +56,9 @@ void stage(benchmark::State& state, Stage which)
     const QImage source = frame(int(state.range(0)), int(state.range(1)));
     const QImage layer = annotations(source.size());
     std::vector<uchar> buffer(size_t(source.sizeInBytes()));
+    // As the canvas keeps it: built once, then only consulted while the layer stays as it is.
+    LayerTiles tiles;
+    tiles.update(layer);
     FrameState everything;
     everything.rotation = 1;
     everything.scale = 2.0;
@@ -51,6 +66,7 @@ void stage(benchmark::State& state, Stage which)
     everything.effect = EFFECT_BW;
     everything.mask = MASK_CIRCLE;
     everything.layer = &layer;
+    everything.tiles = &tiles;
     const QRect zoomed(source.width() / 4, source.height() / 4, source.width() / 2, source.height() / 2);
     for (auto _ : state) {
         state.PauseTiming();
@@ -62,6 +78,10 @@ void stage(benchmark::State& state, Stage which)
             break;
         case Composite:
             composite(picture, layer, QPoint(0, 0));
+            break;
+        case CompositeTiled:
+            tiles.update(layer);
+            composite(picture, layer, QPoint(0, 0), &tiles);
             break;
         case BlackAndWhite:
             applyEffect(picture, EFFECT_BW);
@@ -112,6 +132,7 @@ void sizes(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(frameCopy)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(stage, rotate, Rotate)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(stage, composite, Composite)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(stage, compositeTiled, CompositeTiled)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(stage, blackAndWhite, BlackAndWhite)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(stage, negative, Negative)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(stage, mosaic, Mosaic)->Apply(sizes)->Unit(benchmark::kMicrosecond);

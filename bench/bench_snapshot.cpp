@@ -1,4 +1,5 @@
 #include "canvas/ImageCanvas.h"
+#include "tests/support/TestClock.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -62,8 +63,8 @@ void frame(benchmark::State& state)
     ImageCanvas canvas;
     canvas.imageCaptured(bytes.data(), width, height, false, false);
     // A new second for every picture, so that each one is written under its plain name.
+    TestClock clock;
     QDateTime now(QDate(2026, 1, 1), QTime(0, 0));
-    canvas.snapshotNow = [&now] { return now = now.addSecs(1); };
     {
         QMutexLocker locker(&canvas.mutex);
         canvas.snapshotPath = folder.path();
@@ -71,8 +72,10 @@ void frame(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         bytes = source;
-        if (withSnapshot)
+        if (withSnapshot) {
+            clock.setWallTime(now = now.addSecs(1));
             canvas.snapshot();
+        }
         state.ResumeTiming();
         canvas.imageCaptured(bytes.data(), width, height, false, false);
         benchmark::DoNotOptimize(bytes.data());

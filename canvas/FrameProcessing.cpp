@@ -1,5 +1,6 @@
 #include "canvas/FrameProcessing.h"
 
+#include "canvas/LayerTiles.h"
 #include "canvas/PixelKernels.h"
 
 #include <algorithm>
@@ -62,12 +63,13 @@ template<typename Function> void withLayout(const QImage& image, Function functi
         function(Rgb888Layout());
 }
 
-// Quarter turns clockwise. A quarter turn reads a strip of eight source rows front to back,
-// so every read streams and each target row gets eight neighbouring pixels at a time.
+// Quarter turns clockwise. A quarter turn is a transpose done in square blocks small enough
+// that the block's source and target rows stay in the first-level cache and its pages in the
+// TLB; turning whole strips at once touched a new page for every target row.
 template<typename Layout> void rotateInto(const QImage& source, QImage& target, int quarterTurns)
 {
     constexpr int bpp = Layout::bpp;
-    constexpr int strip = 8;
+    constexpr int block = 32;
     const int sw = source.width();
     const int sh = source.height();
     if (quarterTurns == 2) {
@@ -81,18 +83,22 @@ template<typename Layout> void rotateInto(const QImage& source, QImage& target, 
     }
     uchar* bits = target.bits();
     const qsizetype tbpl = target.bytesPerLine();
-    for (int top = 0; top < sh; top += strip) {
-        const int rows = std::min(strip, sh - top);
-        const uchar* s[strip];
-        // Target pixels run along the strip, from its bottom row for a quarter turn.
+    for (int top = 0; top < sh; top += block) {
+        const int rows = std::min(block, sh - top);
+        const uchar* s[block];
+        // Target pixels run along the block, from its bottom row for a quarter turn.
         for (int k = 0; k < rows; ++k)
             s[k] = source.constScanLine(quarterTurns == 1 ? top + rows - 1 - k : top + k);
         const int column = quarterTurns == 1 ? sh - top - rows : top;
-        for (int x = 0; x < sw; ++x) {
-            // Source column x is target row x for a quarter turn, target row sw - 1 - x for three.
-            uchar* d = bits + (quarterTurns == 1 ? x : sw - 1 - x) * tbpl + column * bpp;
-            for (int k = 0; k < rows; ++k, d += bpp)
-                std::memcpy(d, s[k] + x * bpp, bpp);
+        for (int left = 0; left < sw; left += block) {
+            const int right = std::min(sw, left + block);
+            for (int x = left; x < right; ++x) {
+                // Source column x is target row x for a quarter turn, target row sw - 1 - x for three.
+                uchar* d = bits + (quarterTurns == 1 ? x : sw - 1 - x) * tbpl + column * bpp;
+                const int offset = x * bpp;
+                for (int k = 0; k < rows; ++k, d += bpp)
+                    std::memcpy(d, s[k] + offset, bpp);
+            }
         }
     }
 }
@@ -106,41 +112,70 @@ template<typename Layout> inline uint byteMul(uint x, uint a)
     return (t + (t >> 8) + 0x80) >> 8;
 }
 
-// Source-over of a premultiplied layer onto an opaque picture, in place.
-template<typename Layout> void compositeLayer(QImage& picture, const QImage& layer, const QPoint& offset)
+// Source-over of pixels [from, to) of a premultiplied layer row onto an opaque picture row.
+template<typename Layout> void blendSpan(const quint32* s, uchar* d, int from, int to)
 {
     constexpr int bpp = Layout::bpp;
+    int x = from;
+    while (x < to) {
+        // Most of a layer is untouched: step over transparent pixels two at a time.
+        if (x + 1 < to && (s[x] | s[x + 1]) == 0) {
+            x += 2;
+            continue;
+        }
+        const quint32 p = s[x];
+        if (p != 0) {
+            uchar* q = d + x * bpp;
+            const uint alpha = p >> 24;
+            const uint red = (p >> 16) & 0xff;
+            const uint green = (p >> 8) & 0xff;
+            const uint blue = p & 0xff;
+            if (alpha == 255) {
+                q[Layout::r] = uchar(red);
+                q[Layout::g] = uchar(green);
+                q[Layout::b] = uchar(blue);
+            } else {
+                const uint inverse = 255 - alpha;
+                q[Layout::r] = uchar(red + byteMul<Layout>(q[Layout::r], inverse));
+                q[Layout::g] = uchar(green + byteMul<Layout>(q[Layout::g], inverse));
+                q[Layout::b] = uchar(blue + byteMul<Layout>(q[Layout::b], inverse));
+            }
+        }
+        ++x;
+    }
+}
+
+// Source-over of a premultiplied layer onto an opaque picture, in place; with a tile map, only
+// over the runs of painted tiles.
+template<typename Layout>
+void compositeLayer(QImage& picture, const QImage& layer, const QPoint& offset, const LayerTiles* tiles)
+{
     const int width = std::min(picture.width(), layer.width() - offset.x());
     const int height = std::min(picture.height(), layer.height() - offset.y());
+    if (width <= 0)
+        return;
+    constexpr int side = LayerTiles::side;
     for (int y = 0; y < height; ++y) {
-        const quint32* s = reinterpret_cast<const quint32*>(layer.constScanLine(offset.y() + y)) + offset.x();
-        uchar* d = picture.scanLine(y);
-        int x = 0;
-        while (x < width) {
-            // Most of a layer is untouched: step over transparent pixels two at a time.
-            if (x + 1 < width && (s[x] | s[x + 1]) == 0) {
-                x += 2;
+        const int ly = offset.y() + y;
+        // Shifted so that index x is the layer pixel over picture pixel x.
+        const quint32* s = reinterpret_cast<const quint32*>(layer.constScanLine(ly)) + offset.x();
+        if (!tiles) {
+            blendSpan<Layout>(s, picture.scanLine(y), 0, width);
+            continue;
+        }
+        uchar* d = nullptr;
+        const int last = (offset.x() + width - 1) / side;
+        for (int tx = offset.x() / side; tx <= last; ++tx) {
+            if (!tiles->painted(tx, ly / side))
                 continue;
-            }
-            const quint32 p = s[x];
-            if (p != 0) {
-                uchar* q = d + x * bpp;
-                const uint alpha = p >> 24;
-                const uint red = (p >> 16) & 0xff;
-                const uint green = (p >> 8) & 0xff;
-                const uint blue = p & 0xff;
-                if (alpha == 255) {
-                    q[Layout::r] = uchar(red);
-                    q[Layout::g] = uchar(green);
-                    q[Layout::b] = uchar(blue);
-                } else {
-                    const uint inverse = 255 - alpha;
-                    q[Layout::r] = uchar(red + byteMul<Layout>(q[Layout::r], inverse));
-                    q[Layout::g] = uchar(green + byteMul<Layout>(q[Layout::g], inverse));
-                    q[Layout::b] = uchar(blue + byteMul<Layout>(q[Layout::b], inverse));
-                }
-            }
-            ++x;
+            const int from = std::max(tx * side, offset.x()) - offset.x();
+            while (tx < last && tiles->painted(tx + 1, ly / side))
+                ++tx;
+            const int to = std::min((tx + 1) * side, offset.x() + width) - offset.x();
+            // The picture is detached from what it shares only once paint lands on it.
+            if (!d)
+                d = picture.scanLine(y);
+            blendSpan<Layout>(s, d, from, to);
         }
     }
 }
@@ -155,18 +190,25 @@ template<typename Layout> void blackAndWhite(QImage& picture)
     });
 }
 
+// Eight bytes at a time: the loop does not vectorise at the build's optimisation level.
 template<typename Layout> void negative(QImage& picture)
 {
     constexpr int bpp = Layout::bpp;
+    // Every byte of a 24-bit row, or all but each pixel's alpha (the top byte of the
+    // little-endian word).
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN || bpp == 3);
+    constexpr quint64 flip = bpp == 3 ? ~quint64(0) : quint64(0x00ffffff00ffffffULL);
     forEachRow(picture, [](uchar* row, int width) {
-        if (bpp == 3) {
-            for (int i = 0; i < width * 3; ++i)
-                row[i] = uchar(~row[i]);
-            return;
+        const size_t bytes = size_t(width) * bpp;
+        size_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            quint64 word;
+            std::memcpy(&word, row + i, 8);
+            word ^= flip;
+            std::memcpy(row + i, &word, 8);
         }
-        quint32* p = reinterpret_cast<quint32*>(row);
-        for (int x = 0; x < width; ++x)
-            p[x] ^= 0x00ffffffu;
+        for (; i < bytes; ++i)
+            row[i] ^= uchar(flip >> (8 * (i % 8)));
     });
 }
 
@@ -451,8 +493,11 @@ QImage process(QImage picture, const FrameState& state)
         picture = rotated(picture, state.rotation);
     if (state.mirrored || state.flipped)
         picture = std::move(picture).mirrored(state.mirrored, state.flipped);
-    if (state.layer)
-        composite(picture, *state.layer, region.topLeft());
+    if (state.layer) {
+        if (state.tiles)
+            state.tiles->update(*state.layer);
+        composite(picture, *state.layer, region.topLeft(), state.tiles);
+    }
     applyEffect(picture, state.effect);
     crop.translate(-region.topLeft());
     if (crop == picture.rect() && crop.size() == size) {
@@ -490,13 +535,13 @@ QImage rotated(const QImage& source, int quarterTurns)
     return target;
 }
 
-void composite(QImage& picture, const QImage& layer, const QPoint& offset)
+void composite(QImage& picture, const QImage& layer, const QPoint& offset, const LayerTiles* tiles)
 {
     const QImage premultiplied = layer.format() == QImage::Format_ARGB32_Premultiplied
         ? layer
         : layer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    withLayout(
-        picture, [&](auto layout) { compositeLayer<decltype(layout)>(picture, premultiplied, offset); });
+    withLayout(picture,
+        [&](auto layout) { compositeLayer<decltype(layout)>(picture, premultiplied, offset, tiles); });
 }
 
 void applyEffect(QImage& picture, EffectMode effect)

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+class LayerTiles;
+
 // The canvas's picture work as plain functions over images, free of any widget. They touch only
 // the images they are given and keep no state, so any thread may call them; the caller owns every
 // image and keeps it alive for the call. Pictures are Format_RGB888 or opaque Format_ARGB32 (the
@@ -34,6 +36,9 @@ struct FrameState
     MaskMode mask = MASK_NONE;
     // Annotations over the whole turned picture, or none; any format, premultiplied is fastest.
     const QImage* layer = nullptr;
+    // The caller's map of the layer's painted tiles, kept from frame to frame and brought up to
+    // date here, so that only painted parts are read; without one the whole layer is.
+    LayerTiles* tiles = nullptr;
 };
 
 // The rectangle of the turned picture of the given unturned size that the view shows; empty
@@ -55,8 +60,9 @@ QImage rotated(const QImage& picture, int quarterTurns);
 QRect unturned(const QRect& rect, int quarterTurns, const QSize& size);
 // The rectangle of a picture of the given size that a rectangle of its reflection shows.
 QRect reflected(const QRect& rect, bool mirrored, bool flipped, const QSize& size);
-// Source-over of `layer` from `offset` onward onto the picture, in place.
-void composite(QImage& picture, const QImage& layer, const QPoint& offset);
+// Source-over of `layer` from `offset` onward onto the picture, in place; only over the tiles
+// the map marks painted when one is given (up to date with the layer).
+void composite(QImage& picture, const QImage& layer, const QPoint& offset, const LayerTiles* tiles = nullptr);
 void applyEffect(QImage& picture, EffectMode effect);
 void applyMask(QImage& picture, MaskMode mask);
 // The crop of the picture, masked, scaled to fit `frame` (nearest neighbour) and letterboxed in

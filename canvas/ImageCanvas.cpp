@@ -4,6 +4,7 @@
 #include "canvas/OSDProcessor.h"
 #include "canvas/ShapePainter.h"
 #include "canvas/TimestampedFile.h"
+#include "media/Clock.h"
 
 #include <QBrush>
 #include <QClipboard>
@@ -122,6 +123,7 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         state.effect = effectMode;
         state.mask = maskMode;
         state.layer = hasPainting ? &paintLayer : nullptr;
+        state.tiles = &paintTiles;
         const QImage output = FrameProcessing::process(std::move(working), state);
 
         if (snapshotActive)
@@ -659,7 +661,7 @@ void ImageCanvas::takeSnapshot(const QImage& output)
     if (snapshotMode == SNAPSHOT_SINGLE) {
         snapshotActive = false;
     } else {
-        const qint64 t = snapshotElapsed() / 1000;
+        const qint64 t = snapshotTimer.elapsed() / 1000;
         // At most one picture a second, so that a series never outruns its file names.
         const quint64 interval = qMax<quint64>(snapshotInterval, 1);
         due = quint64(t - lastSnapshotTime) >= interval;
@@ -678,7 +680,8 @@ bool ImageCanvas::writeSnapshot(const QImage& output)
     if (output.isNull())
         return false;
     QFile file;
-    if (!TimestampedFile::createFirstFree(file, snapshotPath, snapshotNow(), QStringLiteral("jpg")))
+    if (!TimestampedFile::createFirstFree(
+            file, snapshotPath, Clock::current().wallTime(), QStringLiteral("jpg")))
         return false;
     QImageWriter writer(&file, "jpg");
     if (writer.write(output))

@@ -2,11 +2,11 @@
 
 #include "canvas/AnnotationHistory.h"
 #include "canvas/FrameProcessing.h"
+#include "canvas/LayerTiles.h"
+#include "media/Stopwatch.h"
 #include "sources/ICaptureCB.h"
 
 #include <QColor>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
 #include <QPoint>
@@ -14,8 +14,6 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-
-#include <functional>
 
 class OSDProcessor;
 class QTextEdit;
@@ -119,6 +117,8 @@ public:
     QImage outputImage;
     QImage displayImage;
     QImage paintLayer;
+    // Which parts of paintLayer hold paint; follows it by itself.
+    LayerTiles paintTiles;
     QImage paintBackup;
     QSize imageSize { -1, -1 };
     QMutex mutex;
@@ -132,7 +132,7 @@ public:
     MouseMode mouseMode = MOUSE_HAND;
     MaskMode maskMode = MASK_NONE; // written directly
     EffectMode effectMode = EFFECT_COLOR; // written directly
-    QElapsedTimer snapshotTimer;
+    Stopwatch snapshotTimer;
     qint64 lastSnapshotTime = 0;
     SnapshotMode snapshotMode = SNAPSHOT_SINGLE; // written directly
     bool snapshotActive = false;
@@ -176,13 +176,6 @@ private:
     void takeSnapshot(const QImage& output);
 
     // Annotation tools, text and snapshots
-public:
-    // The series clock (milliseconds since snapshot()) and the wall time that names the files;
-    // tests put their own clocks here.
-    std::function<qint64()> snapshotElapsed = [this] { return snapshotTimer.elapsed(); };
-    std::function<QDateTime()> snapshotNow = [] { return QDateTime::currentDateTime(); };
-
-private:
     QPoint layerPoint(QPoint display) const;
     QRect drawShape(QPoint p0, QPoint p1);
     // Ends an edit that began from `paintBackup` as one history step.

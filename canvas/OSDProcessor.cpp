@@ -23,15 +23,16 @@ SkinImage osdImage(const QString& name)
 OSDProcessor::OSDProcessor(MainWindow* parent, ImageCanvas* canvas)
     : QObject(parent)
     , canvas(canvas)
-    , maskTimer(new QElapsedTimer)
-    , effectTimer(new QElapsedTimer)
-    , brightnessTimer(new QElapsedTimer)
-    , zoomTimer(new QElapsedTimer)
-    , rotateTimer(new QElapsedTimer)
-    , clipTimer(new QElapsedTimer)
-    , autoFocusTimer(new QElapsedTimer)
-    , recordTimer(new QElapsedTimer)
-    , snapshotFlashTimer(new QElapsedTimer)
+    , maskTimer(new Stopwatch)
+    , effectTimer(new Stopwatch)
+    , brightnessTimer(new Stopwatch)
+    , zoomTimer(new Stopwatch)
+    , rotateTimer(new Stopwatch)
+    , mirrorTimer(new Stopwatch)
+    , clipTimer(new Stopwatch)
+    , autoFocusTimer(new Stopwatch)
+    , recordTimer(new Stopwatch)
+    , snapshotFlashTimer(new Stopwatch)
 {
 }
 
@@ -42,6 +43,7 @@ OSDProcessor::~OSDProcessor()
     delete brightnessTimer;
     delete zoomTimer;
     delete rotateTimer;
+    delete mirrorTimer;
     delete clipTimer;
     delete autoFocusTimer;
     delete recordTimer;
@@ -106,7 +108,7 @@ void OSDProcessor::osdRotate()
 
 void OSDProcessor::osdMirror(bool vertical)
 {
-    mirrorTimer.start();
+    mirrorTimer->start();
     mirrorIcon = osdImage(vertical ? QStringLiteral("OSD_FLIP") : QStringLiteral("OSD_MIRROR"));
 }
 
@@ -155,7 +157,7 @@ void OSDProcessor::postPaint(QPainter* painter)
         paintCameraZoom(painter, w, h);
     if (within(rotateTimer, 999))
         paintImageText(painter, w - 100, h - 100, rotateIcon, rotateText);
-    if (within(&mirrorTimer, 999))
+    if (within(mirrorTimer, 999))
         painter->drawImage(w - 145, h - 100, mirrorIcon);
     if (within(autoFocusTimer, 999))
         painter->drawImage(w - 145, h - 50, autoFocusIcon);
@@ -189,21 +191,9 @@ LiveSourceBase* OSDProcessor::camera() const
     return parent() ? parent()->findChild<LiveSourceBase*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-qint64 OSDProcessor::now() const
+bool OSDProcessor::within(const Stopwatch* timer, qint64 milliseconds) const
 {
-    QElapsedTimer clock;
-    clock.start();
-    return clock.msecsSinceReference();
-}
-
-qint64 OSDProcessor::elapsed(const QElapsedTimer* timer) const
-{
-    return now() - timer->msecsSinceReference();
-}
-
-bool OSDProcessor::within(const QElapsedTimer* timer, qint64 milliseconds) const
-{
-    return timer->isValid() && elapsed(timer) <= milliseconds;
+    return timer->isValid() && timer->elapsed() <= milliseconds;
 }
 
 QString OSDProcessor::currentZoomText()
@@ -283,7 +273,7 @@ void OSDProcessor::paintRecordingClock(QPainter* painter, int w, int h)
     font.setWeight(QFont::Bold);
     painter->setFont(font);
 
-    const qint64 seconds = elapsed(recordTimer) / 1000;
+    const qint64 seconds = recordTimer->elapsed() / 1000;
     const qint64 hours = seconds / 3600;
     const qint64 minutes = seconds % 3600 / 60;
     const qint64 rest = seconds % 60;
@@ -311,7 +301,7 @@ void OSDProcessor::paintClipFrame(QPainter* painter)
         clipFrame = canvas->clippingRect();
         clipTimer->start();
     }
-    if (within(clipTimer, 899) && elapsed(clipTimer) / 100 % 2 == 0) {
+    if (within(clipTimer, 899) && clipTimer->elapsed() / 100 % 2 == 0) {
         painter->setPen(QPen(Qt::black));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(clipFrame);

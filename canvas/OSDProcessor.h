@@ -1,8 +1,8 @@
 #pragma once
 
 #include "canvas/SkinImage.h"
+#include "media/Stopwatch.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -65,27 +65,24 @@ public:
     SkinImage snapshotIcon;
     bool opticalZoomShown = false;
     ImageCanvas* canvas;
-    QElapsedTimer* maskTimer;
-    QElapsedTimer* effectTimer;
-    QElapsedTimer* brightnessTimer;
-    QElapsedTimer* zoomTimer;
-    QElapsedTimer* rotateTimer;
-    QElapsedTimer mirrorTimer;
-    QElapsedTimer* clipTimer;
-    QElapsedTimer* autoFocusTimer;
-    QElapsedTimer* recordTimer;
-    QElapsedTimer* snapshotFlashTimer;
+    Stopwatch* maskTimer;
+    Stopwatch* effectTimer;
+    Stopwatch* brightnessTimer;
+    Stopwatch* zoomTimer;
+    Stopwatch* rotateTimer;
+    Stopwatch* mirrorTimer;
+    Stopwatch* clipTimer;
+    Stopwatch* autoFocusTimer;
+    Stopwatch* recordTimer;
+    Stopwatch* snapshotFlashTimer;
     QRectF clipFrame;
 
 protected:
     // The camera the brightness scale and the camera zoom display read; none reads as zeros.
     virtual LiveSourceBase* camera() const;
-    // Milliseconds on the clocks' own monotonic reference; the elements are judged against it.
-    virtual qint64 now() const;
 
 private:
-    qint64 elapsed(const QElapsedTimer* timer) const;
-    bool within(const QElapsedTimer* timer, qint64 milliseconds) const;
+    bool within(const Stopwatch* timer, qint64 milliseconds) const;
     QString currentZoomText();
     void paintBrightnessScale(QPainter* painter, int w, int h);
     void paintCameraZoom(QPainter* painter, int w, int h);

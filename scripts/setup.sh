@@ -13,6 +13,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg libyuv-dev
   libasound2-dev libasound2-plugins alsa-utils
   libmpv-dev
+  imagemagick libimage-exiftool-perl
   libbenchmark-dev
   fonts-liberation fonts-droid-fallback xvfb xauth x11-utils x11-xserver-utils xdotool libx11-dev poppler-utils xclip
   weston qtwayland5

@@ -5,7 +5,6 @@
 #include "sources/linux/FilmSourcePrivate.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -25,17 +24,15 @@ FilmSource::FilmSource(ICaptureCB* sink, QObject* parent)
     : QObject(parent)
     , sink(sink)
     , tickTimer(new QTimer(this))
-    , stepClock(new QElapsedTimer)
     , d(std::make_unique<FilmSourcePrivate>(sink, this))
 {
     tickTimer->setInterval(int(stepMs));
     connect(tickTimer, &QTimer::timeout, this, &FilmSource::tickEvent);
-    stepClock->start();
+    stepClock.start();
 }
 
 FilmSource::~FilmSource()
 {
-    delete stepClock;
     unload();
     d.reset();
 }
@@ -82,7 +79,7 @@ void FilmSource::play()
     d->play();
     d->startDisplayLink();
     tickTimer->start();
-    restartStep();
+    stepClock.start();
     if (soundOnly)
         sink->startAutoRefresh();
     else
@@ -135,7 +132,7 @@ void FilmSource::speedChanged()
         stopped = true;
         lastTime = d->currentTime();
         d->pause();
-        restartStep();
+        stepClock.start();
     } else if (playing) {
         settleTrickPlay();
         d->startDisplayLink();
@@ -195,10 +192,10 @@ void FilmSource::tickEvent()
 {
     if (stopped) {
         double t = lastTime;
-        const qint64 elapsed = stepElapsed();
+        const qint64 elapsed = stepClock.elapsed();
         if (speed != normalSpeed && playing && elapsed >= stepMs) {
             t += elapsed / 1000.0 * speeds[speed];
-            restartStep();
+            stepClock.start();
             lastTime = std::round(t * 1000.0) / 1000.0;
             // A seek that the next one overtook would never show its frame: while one is still
             // decoding, the step only moves the position.
@@ -216,16 +213,6 @@ void FilmSource::tickEvent()
         }
     }
     emit tick();
-}
-
-qint64 FilmSource::stepElapsed() const
-{
-    return stepClock->elapsed();
-}
-
-void FilmSource::restartStep()
-{
-    stepClock->restart();
 }
 
 void FilmSource::fileLoaded(double seconds, bool hasVideo)

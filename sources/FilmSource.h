@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/Stopwatch.h"
+
 #include <QObject>
 #include <QString>
 
@@ -8,7 +10,6 @@
 
 class FilmSourcePrivate;
 class ICaptureCB;
-class QElapsedTimer;
 class QTimer;
 
 // The producer of Film mode: plays one video file and pushes its frames into the film canvas.
@@ -58,11 +59,6 @@ public slots:
     void setVolume(int volume);
     void tickEvent();
 
-protected:
-    // The trick-play step clock, virtual so that a test can drive it.
-    virtual qint64 stepElapsed() const;
-    virtual void restartStep();
-
 private:
     friend class FilmSourcePrivate;
 
@@ -86,7 +82,7 @@ private:
     double length = 0;
     int speed = 1;
     QTimer* tickTimer;
-    QElapsedTimer* stepClock;
+    Stopwatch stepClock; // since the last trick-play step
     double lastTime = 0; // seconds; the position while stopped or in trick play
     std::unique_ptr<FilmSourcePrivate> d;
 };

@@ -1,5 +1,6 @@
 #include "sources/LiveSource.h"
 
+#include "media/Clock.h"
 #include "sources/linux/LiveSourcePrivate.h"
 
 #include <QDebug>
@@ -165,7 +166,7 @@ void LiveSource::checkExistance()
         return;
     }
     qDebug("DEVICE FOUND");
-    const qint64 now = d->clock();
+    const qint64 now = Clock::current().monotonicMs();
     if (m_seenSince < 0 || d->foundPosition() != lastFound) {
         m_seenSince = now;
         return;

@@ -117,7 +117,7 @@ private:
     QTimer m_existenceTimer;
     std::atomic<bool> m_running { false };
     bool m_opening = false; // cameraOpened() is being emitted
-    qint64 m_seenSince = -1; // milliseconds on the private clock; -1 when not seen
+    qint64 m_seenSince = -1; // monotonic milliseconds; -1 when not seen
     QString m_recordPath;
     QSize m_resolution;
     QSize m_recordingResolution;

@@ -6,12 +6,17 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <atomic>
 
 class ICaptureCB;
 
 // The producer of Photograph mode: the sorted image files of one folder, the one on show, and a
-// slide show on a timer. GUI thread only.
+// slide show on a timer. Every operation runs on the GUI thread; the pictures are decoded on a
+// thread of the source's own, one at a time, and reach the sink on the GUI thread, a picture that
+// a later choice replaced not at all. The destructor waits for the decoding picture.
 class PhotographSource : public QObject
 {
     Q_OBJECT
@@ -24,6 +29,7 @@ public:
     static constexpr qint64 maximumPixels = 256 * 1000 * 1000;
 
     PhotographSource(ICaptureCB* sink, QObject* parent);
+    ~PhotographSource() override;
 
     bool setDirectory(QDir folder, QString fileName);
     int photographCount() const;
@@ -32,8 +38,9 @@ public:
 
     // The picture at `path`, reduced smoothly (aspect ratio kept) to fit within `bound` when it is
     // larger, decoded at the reduced size where the format allows, or taken from the photograph's
-    // embedded Exif thumbnail when that is large enough. Null when the file cannot be decoded or
-    // declares more than maximumPixels.
+    // embedded Exif thumbnail when that is large enough, and turned upright by its Exif
+    // orientation. Null when the file cannot be decoded or declares more than maximumPixels.
+    // Safe on any thread.
     static QImage loadPicture(const QString& path, const QSize& bound);
 
 signals:
@@ -41,6 +48,8 @@ signals:
     void playDone();
     // A folder has been opened: its list is new and nothing is selected in it yet.
     void folderOpened();
+    // A picture has been decoding for a while (true), or the wait is over (false).
+    void busyChanged(bool busy);
 
 public slots:
     void selectPhotograph(int id);
@@ -55,6 +64,10 @@ private slots:
     void nextPhotograph();
 
 private:
+    void load(const QString& path);
+    void loaded(quint64 serial, const QImage& picture, const QString& path);
+    void setBusy(bool on);
+
     int playInterval = 1000;
     int current = 0;
     QTimer slideTimer;
@@ -63,4 +76,9 @@ private:
     bool hasFolder = false;
     QString chosenFile;
     ICaptureCB* sink;
+    QThreadPool decoder;
+    quint64 loadSerial = 0; // of the latest picture asked for
+    std::atomic<quint64> wantedSerial { 0 }; // the same, for the decoding thread
+    QTimer busyTimer;
+    bool busy = false;
 };

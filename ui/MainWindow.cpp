@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "app/CameraSettings.h"
 #include "app/Config.h"
 #include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
@@ -21,7 +22,6 @@
 #include "ui/ShortcutOverlay.h"
 
 #include <QButtonGroup>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
@@ -109,7 +109,6 @@ MainWindow::MainWindow(QWidget* parent)
     lineColorText = tr("Line Color");
     fillColorText = tr("Fill Color");
     dialogs = WindowDialogs::modal(this);
-    recordNow = [] { return QDateTime::currentDateTime(); };
 
     setMinimumSize(800, 768);
     resize(800, 768);
@@ -274,6 +273,7 @@ void MainWindow::createModes()
     liveCanvas = createCanvas(QStringLiteral("liveCanvas"));
     // The first use of the settings store.
     m_liveSource = new LiveSource(liveCanvas, Config::resolution(), Config::recordingResolution(), this);
+    new CameraSettings(m_liveSource, this);
 
     liveRecordBar = new QWidget(this);
     liveRecordBar->setObjectName(QStringLiteral("liveRecordBar"));
@@ -297,8 +297,7 @@ void MainWindow::createModes()
     drawingBoardCanvas->setDrawingBoardMode(true);
     drawingBoardCanvas->fillCanvas(Qt::white);
 
-    recording = new RecordingCommand(
-        m_liveSource, liveCanvas, dialogs, [this] { return recordNow(); }, this);
+    recording = new RecordingCommand(m_liveSource, liveCanvas, dialogs, this);
     recording->setButtons(recordButton, liveRecordButton, freezeButton);
 
     modes[0].canvas = liveCanvas;
@@ -881,10 +880,16 @@ void MainWindow::effectHold()
     showToolWindow(effectButton, new EffectToolWindow(effectButton, this));
 }
 
+// The camera's own zoom in Live mode; a camera without one zooms the picture like the other modes.
+bool MainWindow::cameraZooms() const
+{
+    return m_currentCanvas == liveCanvas && m_liveSource->hasCameraZoom();
+}
+
 void MainWindow::zoomOutStart()
 {
     closeToolWindow();
-    if (m_currentCanvas == liveCanvas) {
+    if (cameraZooms()) {
         m_liveSource->zoomOutStart();
         osdFor(m_currentCanvas)->osdOpticalZoomOn();
     } else {
@@ -896,7 +901,7 @@ void MainWindow::zoomOutStart()
 void MainWindow::zoomOutStop()
 {
     closeToolWindow();
-    if (m_currentCanvas != liveCanvas)
+    if (!cameraZooms())
         return;
     m_liveSource->zoomOutStop();
     osdFor(m_currentCanvas)->osdOpticalZoomOff();
@@ -905,7 +910,7 @@ void MainWindow::zoomOutStop()
 void MainWindow::zoomInStart()
 {
     closeToolWindow();
-    if (m_currentCanvas == liveCanvas) {
+    if (cameraZooms()) {
         m_liveSource->zoomInStart();
         osdFor(m_currentCanvas)->osdOpticalZoomOn();
     } else {
@@ -917,7 +922,7 @@ void MainWindow::zoomInStart()
 void MainWindow::zoomInStop()
 {
     closeToolWindow();
-    if (m_currentCanvas != liveCanvas)
+    if (!cameraZooms())
         return;
     m_liveSource->zoomInStop();
     osdFor(m_currentCanvas)->osdOpticalZoomOff();
@@ -926,7 +931,7 @@ void MainWindow::zoomInStop()
 void MainWindow::zoomReset()
 {
     closeToolWindow();
-    if (m_currentCanvas == liveCanvas)
+    if (cameraZooms())
         m_liveSource->zoomReset();
     else
         m_currentCanvas->zoomReset();

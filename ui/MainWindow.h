@@ -21,7 +21,6 @@ class Panel;
 class PhotographControls;
 class PhotographSource;
 class QButtonGroup;
-class QDateTime;
 class QStackedWidget;
 class RecordingCommand;
 class QScreen;
@@ -112,10 +111,10 @@ private slots:
 public:
     // The window's dialogs, by default the real modal ones; a test replaces them to answer.
     WindowDialogs dialogs;
-    // The wall time that names a recording.
-    std::function<QDateTime()> recordNow;
 
 private:
+    bool cameraZooms() const;
+
     // The Noting group's buttons in the panel's order; drawingTools holds a row for each.
     enum DrawingTool {
         LineTool,

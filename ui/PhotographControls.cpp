@@ -43,6 +43,13 @@ PhotographControls::PhotographControls(
 {
     source->setPlayInterval(1000);
     connect(source, &PhotographSource::playDone, this, &PhotographControls::playDone);
+    // A photograph that takes a while to decode shows a busy pointer over its canvas.
+    connect(source, &PhotographSource::busyChanged, canvas, [canvas](bool busy) {
+        if (busy)
+            canvas->setCursor(Qt::BusyCursor);
+        else
+            canvas->unsetCursor();
+    });
 
     bar = new ImageWidget(SkinImage(QStringLiteral(":/icons/Background/PHOTO_CONTROL_BK.png")), window);
     bar->setObjectName(QStringLiteral("photographControlBar"));

@@ -4,23 +4,20 @@
 #include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
 #include "canvas/TimestampedFile.h"
+#include "media/Clock.h"
 #include "sources/LiveSource.h"
 #include "ui/ImageButton.h"
 #include "ui/WindowDialogs.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QMutexLocker>
 
-#include <utility>
-
-RecordingCommand::RecordingCommand(LiveSource* source, ImageCanvas* liveCanvas, const WindowDialogs& dialogs,
-    std::function<QDateTime()> now, QObject* parent)
+RecordingCommand::RecordingCommand(
+    LiveSource* source, ImageCanvas* liveCanvas, const WindowDialogs& dialogs, QObject* parent)
     : QObject(parent)
     , source(source)
     , liveCanvas(liveCanvas)
     , dialogs(dialogs)
-    , now(std::move(now))
 {
     connect(source, &LiveSource::recordingFailed, this, &RecordingCommand::failed);
     connect(source, &LiveSource::recordingStopped, this, &RecordingCommand::ended);
@@ -42,7 +39,7 @@ void RecordingCommand::setButtonsChecked(bool checked)
 // Never the name of an existing movie: a second recording within the same second gets "_2".
 QString RecordingCommand::recordingPath(const QString& folder) const
 {
-    return TimestampedFile::firstFreePath(folder, now(), QStringLiteral("mov"));
+    return TimestampedFile::firstFreePath(folder, Clock::current().wallTime(), QStringLiteral("mov"));
 }
 
 void RecordingCommand::toggle(ImageCanvas* canvas)

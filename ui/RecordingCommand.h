@@ -3,25 +3,22 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class ImageButton;
 class ImageCanvas;
 class LiveSource;
-class QDateTime;
 struct WindowDialogs;
 
 // The record command of the panel and of the live bar: starts and stops the live source's
 // recording and keeps both record buttons in step with it, also when the source ends the recording
-// by itself. A movie is named by the wall time now() gives at its start. The source, the canvases,
+// by itself. A movie is named by the wall time at its start. The source, the canvases,
 // the buttons and the dialogs are the window's and outlive this; GUI thread only.
 class RecordingCommand : public QObject
 {
     Q_OBJECT
 
 public:
-    RecordingCommand(LiveSource* source, ImageCanvas* liveCanvas, const WindowDialogs& dialogs,
-        std::function<QDateTime()> now, QObject* parent);
+    RecordingCommand(
+        LiveSource* source, ImageCanvas* liveCanvas, const WindowDialogs& dialogs, QObject* parent);
 
     // The two record buttons, and the freeze button a recording releases.
     void setButtons(ImageButton* panelButton, ImageButton* barButton, ImageButton* freezeButton);
@@ -38,7 +35,6 @@ private:
     LiveSource* source;
     ImageCanvas* liveCanvas;
     const WindowDialogs& dialogs;
-    std::function<QDateTime()> now;
     ImageButton* panelButton = nullptr;
     ImageButton* barButton = nullptr;
     ImageButton* freezeButton = nullptr;

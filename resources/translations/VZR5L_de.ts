@@ -238,6 +238,13 @@
     </message>
 </context>
 <context>
+    <name>PhotographSource</name>
+    <message>
+        <source>This picture cannot be shown.</source>
+        <translation>Dieses Bild kann nicht angezeigt werden.</translation>
+    </message>
+</context>
+<context>
     <name>RecordingCommand</name>
     <message>
         <source>Please select a folder first.</source>

@@ -238,6 +238,13 @@
     </message>
 </context>
 <context>
+    <name>PhotographSource</name>
+    <message>
+        <source>This picture cannot be shown.</source>
+        <translation>この画像は表示できません。</translation>
+    </message>
+</context>
+<context>
     <name>RecordingCommand</name>
     <message>
         <source>Please select a folder first.</source>

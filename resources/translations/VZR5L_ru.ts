@@ -238,6 +238,13 @@
     </message>
 </context>
 <context>
+    <name>PhotographSource</name>
+    <message>
+        <source>This picture cannot be shown.</source>
+        <translation>Это изображение невозможно показать.</translation>
+    </message>
+</context>
+<context>
     <name>RecordingCommand</name>
     <message>
         <source>Please select a folder first.</source>

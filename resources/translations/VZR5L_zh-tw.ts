@@ -238,6 +238,13 @@
     </message>
 </context>
 <context>
+    <name>PhotographSource</name>
+    <message>
+        <source>This picture cannot be shown.</source>
+        <translation>無法顯示此圖片。</translation>
+    </message>
+</context>
+<context>
     <name>RecordingCommand</name>
     <message>
         <source>Please select a folder first.</source>

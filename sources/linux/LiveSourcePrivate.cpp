@@ -36,11 +36,6 @@ qint64 nowUs()
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-qint64 steadyMs()
-{
-    return nowUs() / 1000;
-}
-
 // Why an MJPEG frame must not be decoded into a width x height picture, or null. A frame cut short
 // would decode "successfully" with its missing part grey, and one of another size would not fit
 // the RGB frame, so both are caught before the decoder sees them.
@@ -124,8 +119,7 @@ void libuvc_callback(uvc_frame* frame, void* user)
 } // namespace
 
 LiveSourcePrivate::LiveSourcePrivate(LiveSource* owner, ICaptureCB* sink)
-    : clock(steadyMs)
-    , owner(owner)
+    : owner(owner)
     , sink(sink)
 {
     const uvc_error_t res = uvc_init(&context, nullptr);

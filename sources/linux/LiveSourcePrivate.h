@@ -13,7 +13,6 @@
 #include <QString>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -87,8 +86,6 @@ public:
     void uvc_callback(uvc_frame_t* frame);
     void captureCallback(const qint16* samples, int frameCount, qint64 ptsUs);
 
-    // Monotonic milliseconds for the settle time; tests drive their own.
-    std::function<qint64()> clock;
     // Tests hold the microphone's buffers back to choose when the first one arrives.
     std::atomic<bool> audioHeld { false };
 

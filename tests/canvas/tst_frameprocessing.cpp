@@ -1,4 +1,5 @@
 #include "canvas/FrameProcessing.h"
+#include "canvas/LayerTiles.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -48,7 +49,42 @@ private slots:
     void reflectionBeforeAnnotations_data();
     void reflectionBeforeAnnotations();
     void blankHidesEverything();
+    void rotationMatchesQt_data();
+    void rotationMatchesQt();
+    void negativeMatchesQt_data();
+    void negativeMatchesQt();
+    void tiledCompositeMatchesWhole_data();
+    void tiledCompositeMatchesWhole();
+    void tilesFollowTheLayer();
 };
+
+namespace {
+
+QImage noise(const QSize& size, QImage::Format format, quint32 seed)
+{
+    QImage image(size, format);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    return image;
+}
+
+void addSizesAndFormats()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("format");
+    // Around the rotation's block side and the eight-byte steps of the effects.
+    for (const QSize size : { QSize(1, 1), QSize(1, 40), QSize(40, 1), QSize(7, 3), QSize(31, 33),
+             QSize(32, 32), QSize(65, 97), QSize(203, 117) }) {
+        for (const QImage::Format format : { QImage::Format_RGB888, QImage::Format_ARGB32 })
+            QTest::addRow("%dx%d %s", size.width(), size.height(),
+                format == QImage::Format_RGB888 ? "24-bit" : "32-bit")
+                << size << int(format);
+    }
+}
+
+} // namespace
 
 void FrameProcessingTest::inputLeftAlone_data()
 {
@@ -196,6 +232,101 @@ void FrameProcessingTest::blankHidesEverything()
     QImage black(picture.size(), QImage::Format_RGB888);
     black.fill(Qt::black);
     QCOMPARE(process(picture, state), black);
+}
+
+void FrameProcessingTest::rotationMatchesQt_data()
+{
+    addSizesAndFormats();
+}
+
+void FrameProcessingTest::rotationMatchesQt()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    const QImage picture = noise(size, QImage::Format(format), quint32(size.width() * 100 + size.height()));
+    for (int turns = 1; turns < 4; ++turns) {
+        const QImage expected = picture.transformed(QTransform().rotate(90 * turns), Qt::FastTransformation);
+        QVERIFY2(rotated(picture, turns) == expected, qPrintable(QStringLiteral("%1 turns").arg(turns)));
+    }
+}
+
+void FrameProcessingTest::negativeMatchesQt_data()
+{
+    addSizesAndFormats();
+}
+
+void FrameProcessingTest::negativeMatchesQt()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    QImage picture = noise(size, QImage::Format(format), 3);
+    QImage expected = picture.copy();
+    expected.invertPixels(QImage::InvertRgb);
+    applyEffect(picture, EFFECT_NEGATIVE);
+    QCOMPARE(picture, expected);
+}
+
+void FrameProcessingTest::tiledCompositeMatchesWhole_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QPoint>("offset");
+    QTest::newRow("24-bit") << int(QImage::Format_RGB888) << QPoint(0, 0);
+    QTest::newRow("24-bit, offset inside a tile") << int(QImage::Format_RGB888) << QPoint(5, 40);
+    QTest::newRow("32-bit, offset across tiles") << int(QImage::Format_ARGB32) << QPoint(33, 31);
+}
+
+// Paint in scattered spots, straddling tile edges and at the layer's ragged right and bottom:
+// compositing over the painted tiles alone gives what compositing everything does.
+void FrameProcessingTest::tiledCompositeMatchesWhole()
+{
+    QFETCH(int, format);
+    QFETCH(QPoint, offset);
+    const QImage picture = noise(QImage::Format(format), 13);
+    QImage over(picture.size() + QSize(45, 50), QImage::Format_ARGB32_Premultiplied);
+    over.fill(Qt::transparent);
+    {
+        QPainter painter(&over);
+        painter.fillRect(QRect(30, 30, 4, 4), QColor(250, 20, 20, 200));
+        painter.fillRect(QRect(over.width() - 3, over.height() - 2, 3, 2), Qt::green);
+        painter.setPen(QPen(QColor(0, 0, 255, 90), 3));
+        painter.drawLine(QPoint(100, 0), QPoint(140, over.height()));
+    }
+    LayerTiles tiles;
+    tiles.update(over);
+    QImage whole = picture.copy();
+    composite(whole, over, offset);
+    QImage tiled = picture.copy();
+    composite(tiled, over, offset, &tiles);
+    QCOMPARE(tiled, whole);
+}
+
+// The map is the canvas's from frame to frame: paint added after it was built, on the layer or
+// on a copy that shares its pixels, still shows; a layer cleared again shows nothing.
+void FrameProcessingTest::tilesFollowTheLayer()
+{
+    const QImage picture = noise(QSize(96, 64), QImage::Format_RGB888, 4);
+    QImage over(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    over.fill(Qt::transparent);
+    LayerTiles tiles;
+    FrameState state;
+    state.layer = &over;
+    state.tiles = &tiles;
+    QCOMPARE(process(picture, state), picture);
+
+    const auto expected = [&picture](const QImage& layer) {
+        QImage result = picture.copy();
+        QPainter(&result).drawImage(0, 0, layer);
+        return result;
+    };
+    QPainter(&over).fillRect(QRect(70, 40, 5, 5), Qt::red);
+    QCOMPARE(process(picture, state), expected(over));
+
+    const QImage backup = over; // as the canvas keeps one while a shape is dragged
+    QPainter(&over).fillRect(QRect(2, 2, 3, 3), Qt::blue);
+    QCOMPARE(process(picture, state), expected(over));
+
+    over.fill(Qt::transparent);
+    QCOMPARE(process(picture, state), picture);
 }
 
 QTEST_GUILESS_MAIN(FrameProcessingTest)

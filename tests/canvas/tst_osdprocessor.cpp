@@ -1,6 +1,7 @@
 #include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
 #include "sources/LiveSourceBase.h"
+#include "tests/support/TestClock.h"
 #include "ui/MainWindow.h"
 
 #include <QHash>
@@ -132,7 +133,7 @@ private:
     std::uint64_t address = 0;
 };
 
-// The display with its camera and its clock in the test's hands.
+// The display with its camera in the test's hands.
 class TestOSD : public OSDProcessor
 {
 public:
@@ -142,14 +143,9 @@ public:
     }
 
     LiveSourceBase* source = nullptr;
-    qint64 clock = -1;
-
-    // Sets the present to `ms` milliseconds after `timer` was started.
-    void at(const QElapsedTimer* timer, qint64 ms) { clock = timer->msecsSinceReference() + ms; }
 
 protected:
     LiveSourceBase* camera() const override { return source; }
-    qint64 now() const override { return clock < 0 ? OSDProcessor::now() : clock; }
 };
 
 static QString describe(const QFont& font)
@@ -199,7 +195,10 @@ private:
     static void useBrightnessPieces(OSDProcessor* display);
     void fireWithSymbols(void (OSDProcessor::*trigger)());
     bool shows(const QString& drawn);
+    // Sets the present to `ms` milliseconds after `timer` was started.
+    void at(const Stopwatch* timer, qint64 ms) { clock.setAfter(*timer, ms); }
 
+    TestClock clock;
     ImageCanvas* canvas = nullptr;
     TestOSD* osd = nullptr;
     RegisterCamera camera;
@@ -371,7 +370,7 @@ void OSDProcessorTest::layoutInPaintingOrder()
     osd->freezeIcon = piece(34, 34, "FREEZE");
     osd->recordIcon = piece(109, 34, "TIME");
     osd->snapshotIcon = piece(34, 34, "SNAPSHOT");
-    osd->at(osd->maskTimer, 100);
+    at(osd->maskTimer, 100);
 
     const QList<Op> ops = paint();
     QStringList names;
@@ -418,7 +417,7 @@ void OSDProcessorTest::timedElements()
     QFETCH(int, limit);
     QFETCH(QString, drawn);
 
-    const QHash<QString, QPair<void (OSDProcessor::*)(), QElapsedTimer*>> triggers {
+    const QHash<QString, QPair<void (OSDProcessor::*)(), Stopwatch*>> triggers {
         { "mask", { &OSDProcessor::osdMask, osd->maskTimer } },
         { "effect", { &OSDProcessor::osdEffect, osd->effectTimer } },
         { "brightness", { &OSDProcessor::osdBrightness, osd->brightnessTimer } },
@@ -428,19 +427,19 @@ void OSDProcessorTest::timedElements()
         { "snapshot", { &OSDProcessor::osdSnapshot, osd->snapshotFlashTimer } },
     };
     const auto fire = triggers[trigger].first;
-    const QElapsedTimer* timer = triggers[trigger].second;
+    const Stopwatch* timer = triggers[trigger].second;
     QVERIFY(briefs().isEmpty());
     fireWithSymbols(fire);
-    osd->at(timer, 0);
+    at(timer, 0);
     QVERIFY(shows(drawn));
-    osd->at(timer, limit);
+    at(timer, limit);
     QVERIFY(shows(drawn));
-    osd->at(timer, limit + 1);
+    at(timer, limit + 1);
     QVERIFY(!shows(drawn));
 
     // A second trigger restarts the time.
     fireWithSymbols(fire);
-    osd->at(timer, limit);
+    at(timer, limit);
     QVERIFY(shows(drawn));
 }
 
@@ -612,7 +611,7 @@ void OSDProcessorTest::recordingClock()
 
     osd->osdRecord();
     osd->recordIcon = piece(109, 34, "TIME");
-    osd->at(osd->recordTimer, elapsed);
+    at(osd->recordTimer, elapsed);
     const QList<Op> ops = paint();
     QCOMPARE(ops.size(), 2);
     QCOMPARE(ops[0].brief(), QStringLiteral("TIME@445,600"));
@@ -646,7 +645,7 @@ void OSDProcessorTest::clipFrameBlinks()
     canvas->clipRect = QRect();
     QString schedule;
     for (int ms = 0; ms <= 1000; ms += 50) {
-        osd->at(osd->clipTimer, ms);
+        at(osd->clipTimer, ms);
         const QList<Op> ops = paint();
         schedule += ops.isEmpty() ? '.' : '#';
         if (!ops.isEmpty())
@@ -666,7 +665,7 @@ void OSDProcessorTest::paintedOnScreenOnly()
     QImage red(34, 34, QImage::Format_RGB32);
     red.fill(Qt::red);
     osd->snapshotIcon = red;
-    osd->at(osd->snapshotFlashTimer, 0);
+    at(osd->snapshotFlashTimer, 0);
 
     const QImage screen = canvas->grab().toImage();
     QCOMPARE(screen.pixelColor(27, 27), QColor(Qt::red));

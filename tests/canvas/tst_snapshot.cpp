@@ -1,5 +1,6 @@
 #include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
+#include "tests/support/TestClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,8 +71,7 @@ private:
     std::unique_ptr<ImageCanvas> canvas;
     std::unique_ptr<OSDProcessor> display;
     QImage frame;
-    std::atomic<qint64> elapsedMs { 0 };
-    QDateTime now;
+    TestClock clock;
 };
 
 void SnapshotTest::init()
@@ -85,10 +85,8 @@ void SnapshotTest::init()
     canvas->osd = display.get();
     frame = blockFrame();
     canvas->imageCaptured(frame);
-    elapsedMs = 0;
-    now = QDateTime(QDate(2026, 12, 17), QTime(13, 5, 9));
-    canvas->snapshotElapsed = [this] { return elapsedMs.load(); };
-    canvas->snapshotNow = [this] { return now; };
+    clock.set(0);
+    clock.setWallTime(QDateTime(QDate(2026, 12, 17), QTime(13, 5, 9)));
     QMutexLocker locker(&canvas->mutex);
     canvas->snapshotPath = folder;
 }
@@ -103,7 +101,7 @@ void SnapshotTest::cleanup()
 
 void SnapshotTest::frameAt(qint64 elapsed)
 {
-    elapsedMs = elapsed;
+    clock.set(elapsed);
     canvas->imageCaptured(frame);
 }
 
@@ -201,7 +199,7 @@ void SnapshotTest::seriesTiming()
     }
     canvas->snapshot();
     for (int i = 0; i < frames.size(); ++i) {
-        now = QDateTime(QDate(2026, 12, 17), QTime(13, 5, 9)).addMSecs(frames.at(i));
+        clock.setWallTime(QDateTime(QDate(2026, 12, 17), QTime(13, 5, 9)).addMSecs(frames.at(i)));
         frameAt(frames.at(i));
         QCOMPARE(files().size(), filesAfter.at(i));
     }
@@ -247,14 +245,14 @@ void SnapshotTest::folderGoneDuringASeries()
 
     const QString away = temp->filePath(QStringLiteral("away"));
     QVERIFY(QDir().rename(folder, away));
-    now = now.addSecs(1);
+    clock.setWallTime(clock.wallTime().addSecs(1));
     frameAt(2000);
     frameAt(3000);
     QVERIFY(canvas->snapshotActive);
     QVERIFY(!QFileInfo::exists(folder));
 
     QVERIFY(QDir().mkpath(folder));
-    now = now.addSecs(3);
+    clock.setWallTime(clock.wallTime().addSecs(3));
     frameAt(4000);
     QCOMPARE(files(), QStringList { QStringLiteral("2026-12-17_13-05-13.jpg") });
 }
@@ -298,10 +296,10 @@ void SnapshotTest::seriesOnTheProducersThread()
     });
     for (int i = 0; i < 5; ++i) {
         canvas->snapshot();
-        elapsedMs = 1000;
+        clock.set(1000);
         QTRY_VERIFY(files().size() > i);
         canvas->stopSnapshot();
-        elapsedMs = 0;
+        clock.set(0);
     }
     running = false;
     producer.join();

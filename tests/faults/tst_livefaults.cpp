@@ -37,7 +37,7 @@ private:
     std::unique_ptr<QTemporaryDir> folder;
     SmallFileSystem disk;
     std::unique_ptr<LastFrameSink> sink;
-    std::atomic<qint64> clock { 0 };
+    TestClock clock;
     std::unique_ptr<LiveSource> source;
 };
 
@@ -49,7 +49,7 @@ void tst_LiveFaults::init()
     FakeCamera::setSizes({ QSize(640, 360), QSize(320, 240) });
     sink = std::make_unique<LastFrameSink>();
     source = std::make_unique<LiveSource>(sink.get(), QSize(640, 360), QSize(320, 240));
-    LiveSourceTestHook::takeOver(*source, clock);
+    LiveSourceTestHook::takeOver(*source);
 }
 
 void tst_LiveFaults::cleanup()

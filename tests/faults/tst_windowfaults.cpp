@@ -11,11 +11,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
 
 // The window's recording state follows a recording that a broken folder ends or outlives.
@@ -45,7 +43,7 @@ private:
     std::unique_ptr<QTemporaryDir> home;
     SmallFileSystem disk;
     QStringList errors;
-    std::atomic<qint64> clock { 0 };
+    TestClock clock;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -56,7 +54,7 @@ void tst_WindowFaults::init()
     FakeCamera::reset();
     errors.clear();
     window = std::make_unique<MainWindow>();
-    LiveSourceTestHook::takeOver(*window->liveSource(), clock);
+    LiveSourceTestHook::takeOver(*window->liveSource());
     window->dialogs.showError = [this](const QString& text) { errors << text; };
     window->show();
 }
@@ -167,22 +165,17 @@ void tst_WindowFaults::snapshotFolderLostDuringASeries()
     Config::setSnapshotMode(ImageCanvas::SNAPSHOT_CONTINUOUS);
     Config::setSnapshotInterval(1);
     openCamera();
-    ImageCanvas* canvas = window->currentCanvas();
-    std::atomic<qint64> elapsedMs { 0 };
-    std::atomic<int> second { 0 };
-    {
-        QMutexLocker locker(&canvas->mutex);
-        canvas->snapshotElapsed = [&elapsedMs] { return elapsedMs.load(); };
-        canvas->snapshotNow
-            = [&second] { return QDateTime(QDate(2026, 12, 18), QTime(9, 0, second.load())); };
-    }
+    // The name's second before the series' time, so that no frame between the two gets the old name.
+    const auto at = [this](int second) {
+        clock.setWallTime(QDateTime(QDate(2026, 12, 18), QTime(9, 0, second)));
+        clock.advance(1000);
+    };
     const auto pictures = [](const QString& folder) {
         return QDir(folder).entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name);
     };
     button("ICON_CAPTURE")->click();
     QVERIFY(button("ICON_CAPTURE")->isChecked());
-    elapsedMs = 1000;
-    second = 1;
+    at(1);
     QTRY_COMPARE(pictures(images), QStringList { QStringLiteral("2026-12-18_09-00-01.jpg") });
 
     const QString away = home->filePath(QStringLiteral("away"));
@@ -193,8 +186,7 @@ void tst_WindowFaults::snapshotFolderLostDuringASeries()
     } else {
         QVERIFY(QDir().rename(images, away));
     }
-    elapsedMs = 2000;
-    second = 2;
+    at(2);
     const int shown = FakeCamera::framesDelivered();
     QTRY_VERIFY(FakeCamera::framesDelivered() >= shown + 5);
     QCOMPARE(pictures(readOnly ? images : away), QStringList { QStringLiteral("2026-12-18_09-00-01.jpg") });
@@ -206,8 +198,7 @@ void tst_WindowFaults::snapshotFolderLostDuringASeries()
         locked.restore();
     else
         QVERIFY(QDir().mkpath(images));
-    elapsedMs = 3000;
-    second = 3;
+    at(3);
     const QStringList expected = readOnly
         ? QStringList { QStringLiteral("2026-12-18_09-00-01.jpg"), QStringLiteral("2026-12-18_09-00-03.jpg") }
         : QStringList { QStringLiteral("2026-12-18_09-00-03.jpg") };
@@ -215,11 +206,7 @@ void tst_WindowFaults::snapshotFolderLostDuringASeries()
     button("ICON_CAPTURE")->click();
     QVERIFY(!button("ICON_CAPTURE")->isChecked());
     QVERIFY(errors.isEmpty());
-    {
-        QMutexLocker locker(&canvas->mutex);
-        canvas->snapshotElapsed = [] { return qint64(0); };
-        canvas->snapshotNow = [] { return QDateTime::currentDateTime(); };
-    }
+    clock.setWallTime(QDateTime());
 }
 
 QTEST_MAIN(tst_WindowFaults)

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static char* argv[] = { name, nullptr };
     static QApplication app(argc, argv);
     static ImageCanvas canvas;
-    static std::atomic<qint64> clock { 0 };
+    static TestClock clock;
     static std::unique_ptr<LiveSource> source = [] {
         qInstallMessageHandler(quiet);
         FakeCamera::reset();
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FakeCamera::setFrameRate(2000);
         FakeCamera::plug();
         auto live = std::make_unique<LiveSource>(&canvas, streamSize, streamSize);
-        LiveSourceTestHook::takeOver(*live, clock);
+        LiveSourceTestHook::takeOver(*live);
         LiveSourceTestHook::settle(*live, clock);
         if (!live->running()) {
             std::fprintf(stderr, "fuzz_camera: the simulated camera does not stream\n");

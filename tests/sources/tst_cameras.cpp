@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
 
 Q_DECLARE_METATYPE(FakeCamera::Format)
@@ -118,14 +117,14 @@ private:
     void waitForControls() { LiveSourceTestHook::waitForControls(*source); }
 
     LastFrameSink sink;
-    std::atomic<qint64> clock { 0 };
+    TestClock clock;
     std::unique_ptr<LiveSource> source;
 };
 
 void tst_Cameras::init()
 {
     FakeCamera::reset();
-    clock = 0;
+    clock.set(0);
     std::lock_guard<std::mutex> lock(sink.mutex);
     sink.count = 0;
     sink.last = QImage();
@@ -141,14 +140,14 @@ void tst_Cameras::cleanup()
 LiveSource* tst_Cameras::makeSource(QSize resolution)
 {
     source = std::make_unique<LiveSource>(&sink, resolution, resolution);
-    LiveSourceTestHook::takeOver(*source, clock);
+    LiveSourceTestHook::takeOver(*source);
     return source.get();
 }
 
 void tst_Cameras::openCamera()
 {
     check();
-    clock += 2001;
+    clock.advance(LiveSource::settleMs);
     check();
     QVERIFY(source->running());
 }
@@ -200,10 +199,10 @@ void tst_Cameras::documentCameraIsPreferred()
     FakeCamera::unplug();
     makeSource();
     check();
-    clock += 2000;
+    clock.advance(LiveSource::settleMs - 1);
     check();
     QVERIFY(!source->running());
-    clock += 1;
+    clock.advance(1);
     check();
     QVERIFY(source->running());
     QCOMPARE(source->camera().vendor, quint16(0x1D6B));
@@ -238,7 +237,7 @@ void tst_Cameras::chosenCameraIsPreferred()
     QVERIFY(!source->running());
     QTRY_VERIFY((check(), FakeCamera::openHandles() == 0));
     check();
-    clock += 2001;
+    clock.advance(LiveSource::settleMs);
     check();
     QCOMPARE(source->camera().serial, QString("A"));
 
@@ -261,12 +260,12 @@ void tst_Cameras::cameraWithoutUsableFormatIsPassedOver()
     FakeCamera::plug(good);
     makeSource();
     check();
-    clock += 2001;
+    clock.advance(LiveSource::settleMs);
     check();
     QVERIFY(!source->running());
     QCOMPARE(FakeCamera::openHandles(), 0);
     check();
-    clock += 2001;
+    clock.advance(LiveSource::settleMs);
     check();
     QVERIFY(source->running());
     QCOMPARE(source->camera().serial, QString("WC-1"));

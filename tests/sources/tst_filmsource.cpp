@@ -2,7 +2,7 @@
 #include "sources/NoticePicture.h"
 #include "sources/linux/FilmSourcePrivate.h"
 #include "tests/support/FilmMarkSink.h"
-#include "tests/support/SteppedFilmSource.h"
+#include "tests/support/TestClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,29 +159,30 @@ void FilmSourceTest::seeksToWholeSeconds()
 void FilmSourceTest::trickPlayStepsFromTheStepClock_data()
 {
     QTest::addColumn<int>("forwards");
-    QTest::addColumn<QList<int>>("elapsed");
+    QTest::addColumn<QList<int>>("advances"); // milliseconds the clock moves before each tick
     QTest::addColumn<QList<int>>("frames");
     QTest::newRow("speed 8, 100 ms: 0.8 s") << 3 << QList<int> { 100 } << QList<int> { 8 };
     QTest::newRow("speed 2, two steps") << 1 << QList<int> { 100, 100 } << QList<int> { 2, 4 };
     QTest::newRow("speed 4, a late tick") << 2 << QList<int> { 250 } << QList<int> { 10 };
-    QTest::newRow("early tick does not step") << 3 << QList<int> { 99, 100 } << QList<int> { 0, 8 };
+    QTest::newRow("early tick does not step") << 3 << QList<int> { 99, 1 } << QList<int> { 0, 8 };
 }
 
 void FilmSourceTest::trickPlayStepsFromTheStepClock()
 {
     QFETCH(int, forwards);
-    QFETCH(QList<int>, elapsed);
+    QFETCH(QList<int>, advances);
     QFETCH(QList<int>, frames);
     FilmMarkSink sink;
-    SteppedFilmSource source(&sink);
+    TestClock clock; // trick play steps only when the test moves it
+    FilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_h264_tone.mp4"));
     stopAndWait(source, sink);
     for (int i = 0; i < forwards; ++i)
         source.forward();
     QVERIFY(source.isStopped() && source.isPlaying());
     sink.takeRedraw();
-    for (int i = 0; i < elapsed.size(); ++i) {
-        source.elapsed = elapsed[i];
+    for (int i = 0; i < advances.size(); ++i) {
+        clock.advance(advances[i]);
         const int before = sink.frames();
         source.tickEvent();
         if (frames[i] > 0)
@@ -205,7 +206,8 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
 {
     QFETCH(bool, reverse);
     FilmMarkSink sink;
-    SteppedFilmSource source(&sink);
+    TestClock clock; // trick play steps only when the test moves it
+    FilmSource source(&sink);
     openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
     stopAndWait(source, sink);
     if (reverse) {
@@ -213,7 +215,7 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
     } else {
         for (int i = 0; i < 5; ++i)
             source.forward();
-        source.elapsed = 100; // 3.2 s at speed 32
+        clock.advance(100); // 3.2 s at speed 32
         source.tickEvent();
         waitForMark(sink, 32);
         for (int i = 0; i < 2; ++i)
@@ -222,7 +224,7 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
     }
     sink.takeRedraw();
     const int index = source.speedIndex();
-    source.elapsed = 100;
+    clock.advance(100);
     const int before = sink.frames();
     source.tickEvent();
     QVERIFY(!source.isPlaying());
@@ -233,7 +235,7 @@ void FilmSourceTest::runningOffEitherEndRestsOnTheFirstFrame()
     waitForMark(sink, 0);
     QCOMPARE(source.currentPosition(), 0);
     // Further ticks rest where they are.
-    source.elapsed = 100;
+    clock.advance(100);
     source.tickEvent();
     QCOMPARE(source.currentPosition(), 0);
 
@@ -255,13 +257,14 @@ void FilmSourceTest::leavingTrickPlayShowsTheExactPosition()
 {
     QFETCH(bool, pause);
     FilmMarkSink sink;
-    SteppedFilmSource source(&sink);
+    TestClock clock; // trick play steps only when the test moves it
+    FilmSource source(&sink);
     // Key frames every 1.6 s: at 32 times real time a step lands on the one before its position.
     openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
     stopAndWait(source, sink);
     for (int i = 0; i < 5; ++i)
         source.forward();
-    source.elapsed = 125; // 4 s
+    clock.advance(125); // 4 s
     source.tickEvent();
     waitForMark(sink, 32);
     QCOMPARE(source.currentPosition(), 40);
@@ -358,7 +361,8 @@ void FilmSourceTest::stopRewindsThePosition()
 void FilmSourceTest::redrawFollowsTheStateTable()
 {
     FilmMarkSink sink;
-    SteppedFilmSource source(&sink);
+    TestClock clock; // trick play steps only when the test moves it
+    FilmSource source(&sink);
     const auto state = [&source] {
         return QList<bool> { source.isLoaded(), source.isPlaying(), source.isStopped() };
     };
@@ -471,7 +475,8 @@ void FilmSourceTest::badFilesAreSaid()
     }
 
     FilmMarkSink sink;
-    SteppedFilmSource source(&sink);
+    TestClock clock; // trick play steps only when the test moves it
+    FilmSource source(&sink);
     QSignalSpy ticks(&source, &FilmSource::tick);
     openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
     source.pause();
@@ -515,11 +520,11 @@ void FilmSourceTest::badFilesAreSaid()
     source.play();
     source.stop();
     source.forward();
-    source.elapsed = 100;
+    clock.advance(100);
     source.tickEvent();
     source.backward();
     source.backward();
-    source.elapsed = 100;
+    clock.advance(100);
     source.tickEvent();
     if (source.duration() == 0)
         QCOMPARE(source.currentPosition(), 0);

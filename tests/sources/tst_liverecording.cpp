@@ -126,7 +126,7 @@ private:
 
     QTemporaryDir folder;
     LastFrameSink sink;
-    std::atomic<qint64> clock { 0 };
+    TestClock clock;
     std::unique_ptr<LiveSource> source;
 };
 
@@ -137,7 +137,7 @@ void tst_LiveRecording::init()
     FakeCamera::setColor(QColor(0, 0, 255));
     sink.mark = true;
     source = std::make_unique<LiveSource>(&sink, QSize(640, 360), QSize(320, 240));
-    LiveSourceTestHook::takeOver(*source, clock);
+    LiveSourceTestHook::takeOver(*source);
 }
 
 void tst_LiveRecording::cleanup()

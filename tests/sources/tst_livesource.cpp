@@ -80,7 +80,7 @@ private:
     void waitForControls() { LiveSourceTestHook::waitForControls(*source); }
 
     LastFrameSink sink;
-    std::atomic<qint64> clock { 0 };
+    TestClock clock;
     std::unique_ptr<LiveSource> source;
 };
 
@@ -93,7 +93,7 @@ void tst_LiveSource::init()
 {
     FakeCamera::reset();
     clearLog();
-    clock = 0;
+    clock.set(0);
     std::lock_guard<std::mutex> lock(sink.mutex);
     sink.count = 0;
     sink.redFrames = 0;
@@ -110,7 +110,7 @@ void tst_LiveSource::cleanup()
 LiveSource* tst_LiveSource::makeSource(QSize resolution, QSize recording)
 {
     source = std::make_unique<LiveSource>(&sink, resolution, recording);
-    LiveSourceTestHook::takeOver(*source, clock);
+    LiveSourceTestHook::takeOver(*source);
     return source.get();
 }
 
@@ -150,7 +150,7 @@ void tst_LiveSource::settleTime()
     makeSource();
     int found = 0;
     for (int i = 0; i < checks.size(); ++i) {
-        clock = qAbs(checks[i]);
+        clock.set(qAbs(checks[i]));
         if (checks[i] < 0)
             FakeCamera::unplug();
         else
@@ -169,14 +169,14 @@ void tst_LiveSource::openFailureIsRetried()
     FakeCamera::setOpenFails(true);
     FakeCamera::plug();
     LiveSourceTestHook::settle(*source, clock);
-    clock += 500;
+    clock.advance(500);
     check();
     QVERIFY(!source->running());
     QCOMPARE(logged("uvc_open() failed."), 2);
     QVERIFY(!FakeCamera::streaming());
 
     FakeCamera::setOpenFails(false);
-    clock += 500;
+    clock.advance(500);
     check();
     QVERIFY(source->running());
     QCOMPARE(FakeCamera::openCount(), 1);
@@ -399,7 +399,7 @@ void tst_LiveSource::unplugAndReplug()
     FakeCamera::plug();
     check();
     QVERIFY(!source->running());
-    clock += LiveSource::settleMs;
+    clock.advance(LiveSource::settleMs);
     check();
     QVERIFY(source->running());
     QCOMPARE(FakeCamera::openCount(), 2);

@@ -1,7 +1,9 @@
+#include "sources/NoticePicture.h"
 #include "sources/PhotographSource.h"
 #include "tests/fakes/TestPictures.h"
 #include "tests/support/KeepingSink.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,14 +21,18 @@ private slots:
     void rejectedOpenLeavesEverythingAsItWas();
     void selectionOutsideTheListDoesNothing();
     void steppingStopsAtBothEnds();
-    void slideShowWrapsAndKeepsItsPaceUntilPlay();
-    void resumeRereadsTheFolderAtTheChosenFile();
+    void slideShowWrapsAndTakesANewPaceAtOnce();
+    void resumeKeepsThePhotographOnShow();
     void resumeKeepsTheListWhenTheFolderCannotBeReread_data();
     void resumeKeepsTheListWhenTheFolderCannotBeReread();
     void largePhotographsAreReducedToFit_data();
     void largePhotographsAreReducedToFit();
     void reductionIsSmooth();
-    void brokenFilesBecomeEmptyPictures();
+    void brokenFilesSayTheyCannotBeShown();
+    void exifOrientationTurnsPhotographsUpright_data();
+    void exifOrientationTurnsPhotographsUpright();
+    void laterChoiceReplacesAPictureStillDecoding();
+    void slowPicturesShowTheyAreBusy();
     void picturesLargerThanDeclaredStillFit_data();
     void picturesLargerThanDeclaredStillFit();
 
@@ -85,7 +91,7 @@ void PhotographSourceTest::listsPicturesByNameIgnoringCaseOfExtensions()
     QCOMPARE(source->photographCount(), 5);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), 2);
-    QCOMPARE(sink->images.size(), 1);
+    QTRY_COMPARE(sink->images.size(), 1);
     QCOMPARE(sink->images.at(0).size(), QSize(8, 6));
 }
 
@@ -117,6 +123,7 @@ void PhotographSourceTest::rejectedOpenLeavesEverythingAsItWas()
     QVERIFY(TestPictures::writeImage(path(QStringLiteral("second/x.jpg")), QSize(4, 4), "JPEG"));
     QVERIFY(TestPictures::write(path(QStringLiteral("second/c.txt")), "text"));
     QVERIFY(source->setDirectory(root, QStringLiteral("b.png")));
+    QTRY_COMPARE(sink->images.size(), 1);
     const QStringList before = source->fileNameList();
 
     QSignalSpy changed(source, &PhotographSource::photographChanged);
@@ -137,10 +144,12 @@ void PhotographSourceTest::selectionOutsideTheListDoesNothing()
     source->previous();
     writePictures({ QStringLiteral("a.png"), QStringLiteral("b.png") });
     QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("a.png")));
+    QTRY_COMPARE(sink->images.size(), 1);
     changed.clear();
     source->selectPhotograph(-1);
     source->selectPhotograph(2);
     QCOMPARE(changed.size(), 0);
+    QTest::qWait(50);
     QCOMPARE(sink->images.size(), 1);
 }
 
@@ -166,7 +175,7 @@ void PhotographSourceTest::steppingStopsAtBothEnds()
     QCOMPARE(done.size(), 0);
 }
 
-void PhotographSourceTest::slideShowWrapsAndKeepsItsPaceUntilPlay()
+void PhotographSourceTest::slideShowWrapsAndTakesANewPaceAtOnce()
 {
     writePictures({ QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png") });
     QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("b.png")));
@@ -181,12 +190,18 @@ void PhotographSourceTest::slideShowWrapsAndKeepsItsPaceUntilPlay()
     QCOMPARE(timer->interval(), 2000);
 
     source->setPlayInterval(5000);
-    QCOMPARE(timer->interval(), 2000);
-    QMetaObject::invokeMethod(timer, "timeout");
-    QMetaObject::invokeMethod(timer, "timeout");
-    QMetaObject::invokeMethod(timer, "timeout");
-    source->play();
+    QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 5000);
+    QMetaObject::invokeMethod(timer, "timeout");
+    QMetaObject::invokeMethod(timer, "timeout");
+    QMetaObject::invokeMethod(timer, "timeout");
+    QCOMPARE(timer->interval(), 5000);
+    // Stopped, a new pace waits for the next show.
+    source->stop();
+    source->setPlayInterval(1000);
+    QVERIFY(!timer->isActive());
+    source->play();
+    QCOMPARE(timer->interval(), 1000);
 
     QList<int> ids;
     for (const QList<QVariant>& call : changed)
@@ -194,26 +209,50 @@ void PhotographSourceTest::slideShowWrapsAndKeepsItsPaceUntilPlay()
     QCOMPARE(ids, (QList<int> { 2, 0, 1 }));
     source->stop();
     QVERIFY(!timer->isActive());
-    QCOMPARE(done.size(), 1);
+    QCOMPARE(done.size(), 2);
 }
 
-void PhotographSourceTest::resumeRereadsTheFolderAtTheChosenFile()
+void PhotographSourceTest::resumeKeepsThePhotographOnShow()
 {
-    writePictures({ QStringLiteral("b.png"), QStringLiteral("c.png") });
+    writePictures({ QStringLiteral("b.png"), QStringLiteral("c.png"), QStringLiteral("d.png") });
     QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("b.png")));
+    QTRY_COMPARE(sink->images.size(), 1);
     source->next();
+    source->setPlayInterval(60000);
     source->play();
+    QTRY_COMPARE(sink->images.size(), 2);
     source->pauseCapture();
     QVERIFY(!sink->refreshing);
     QVERIFY(slideTimer()->isActive());
 
-    writePictures({ QStringLiteral("a.png") });
+    // Nothing changed meanwhile: the same photograph, no new picture, the show goes on.
     QSignalSpy changed(source, &PhotographSource::photographChanged);
+    QSignalSpy opened(source, &PhotographSource::folderOpened);
     source->resumeCapture();
     QVERIFY(sink->refreshing);
-    QCOMPARE(source->photographCount(), 3);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(opened.size(), 0);
+    QVERIFY(slideTimer()->isActive());
+
+    // A picture added before it: the list is read again, the photograph on show stays.
+    source->pauseCapture();
+    writePictures({ QStringLiteral("a.png") });
+    source->resumeCapture();
+    QCOMPARE(source->photographCount(), 4);
+    QCOMPARE(opened.size(), 1);
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.at(0).at(0).toInt(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 2);
+    QTest::qWait(50);
+    QCOMPARE(sink->images.size(), 2);
+    QVERIFY(slideTimer()->isActive());
+
+    // The photograph on show removed: back to the chosen one.
+    source->pauseCapture();
+    QVERIFY(QFile::remove(path(QStringLiteral("c.png"))));
+    source->resumeCapture();
+    QCOMPARE(source->photographCount(), 3);
+    QCOMPARE(changed.last().at(0).toInt(), 1);
+    QVERIFY(source->fileNameList().at(1).endsWith(QLatin1String("b.png")));
     QVERIFY(!slideTimer()->isActive());
 }
 
@@ -276,7 +315,7 @@ void PhotographSourceTest::largePhotographsAreReducedToFit()
         = QStringLiteral("photo.") + QString::fromLatin1(format).toLower().replace("jpeg", "jpg");
     QVERIFY(TestPictures::writeImage(path(name), stored, format.constData()));
     QVERIFY(source->setDirectory(QDir(dir->path()), name));
-    QCOMPARE(sink->images.size(), 1);
+    QTRY_COMPARE(sink->images.size(), 1);
     QCOMPARE(sink->images.at(0).size(), shown);
 }
 
@@ -291,27 +330,137 @@ void PhotographSourceTest::reductionIsSmooth()
     }
     QVERIFY(stripes.save(path(QStringLiteral("stripes.png"))));
     QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("stripes.png")));
+    QTRY_COMPARE(sink->images.size(), 1);
     const QImage shown = sink->images.at(0);
     QCOMPARE(shown.size(), QSize(3840, 50));
     const int grey = qGray(shown.pixel(1000, 25));
     QVERIFY2(grey > 100 && grey < 155, qPrintable(QString::number(grey)));
 }
 
-void PhotographSourceTest::brokenFilesBecomeEmptyPictures()
+void PhotographSourceTest::brokenFilesSayTheyCannotBeShown()
 {
     QVERIFY(TestPictures::writeBadFiles(QDir(dir->path())));
     QVERIFY(TestPictures::writeImage(path(QStringLiteral("png-named.gif")), QSize(5, 3), "PNG"));
     QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("empty.jpg")));
     QCOMPARE(source->photographCount(), 6);
-    QSignalSpy changed(source, &PhotographSource::photographChanged);
-    for (int i = 1; i < 6; ++i)
-        source->next();
-    QCOMPARE(changed.size(), 5);
     const QStringList names = source->fileNameList();
     for (int i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            source->next();
+        QTRY_COMPARE(sink->images.size(), i + 1);
+        const QImage shown = sink->images.at(i);
         const bool real = names.at(i).endsWith(QLatin1String("png-named.gif"));
-        QVERIFY2(sink->images.at(i).isNull() != real, qPrintable(names.at(i)));
+        QCOMPARE(shown.size(), real ? QSize(5, 3) : NoticePicture::size);
+        if (!real)
+            QCOMPARE(shown,
+                NoticePicture::draw(
+                    QStringLiteral("This picture cannot be shown."), QFileInfo(names.at(i)).fileName()));
     }
+}
+
+namespace {
+// ImageMagick's operation that stores an upright picture so that Exif orientation n shows it
+// upright again.
+const char* const storedAs[9] = { nullptr, nullptr, "-flop", "-rotate 180", "-flip", "-transpose",
+    "-rotate 270", "-transverse", "-rotate 90" };
+
+bool run(const QString& command)
+{
+    return QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"), command }) == 0;
+}
+
+// The upright picture's quadrants: red, green above blue, yellow, in a landscape 2:1 frame.
+bool showsUpright(const QImage& image, int darkness)
+{
+    if (image.width() != 2 * image.height())
+        return false;
+    const int w = image.width();
+    const int h = image.height();
+    const auto near = [darkness](QColor c, int r, int g, int b) {
+        return std::abs(c.red() - r * darkness / 255) < 48 && std::abs(c.green() - g * darkness / 255) < 48
+            && std::abs(c.blue() - b * darkness / 255) < 48;
+    };
+    return near(image.pixelColor(w / 4, h / 4), 255, 0, 0)
+        && near(image.pixelColor(3 * w / 4, h / 4), 0, 255, 0)
+        && near(image.pixelColor(w / 4, 3 * h / 4), 0, 0, 255)
+        && near(image.pixelColor(3 * w / 4, 3 * h / 4), 255, 255, 0);
+}
+} // namespace
+
+void PhotographSourceTest::exifOrientationTurnsPhotographsUpright_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int n = 1; n <= 8; ++n)
+        QTest::newRow(qPrintable(QStringLiteral("orientation %1").arg(n))) << n;
+}
+
+void PhotographSourceTest::exifOrientationTurnsPhotographsUpright()
+{
+    QFETCH(int, orientation);
+    // Made by ImageMagick and tagged by exiftool, with an embedded thumbnail of darker colours so
+    // that the test sees which picture was decoded.
+    const QString quadrants = QStringLiteral(
+        "convert \\( -size %1x%2 xc:'rgb(%3,0,0)' xc:'rgb(0,%3,0)' +append \\) "
+        "\\( -size %1x%2 xc:'rgb(0,0,%3)' xc:'rgb(%3,%3,0)' +append \\) -append %4 -quality 95 '%5'");
+    const QString op = QString::fromLatin1(storedAs[orientation] ? storedAs[orientation] : "");
+    const QString photo = path(QStringLiteral("photo.jpg"));
+    const QString thumb = path(QStringLiteral("thumb.jpg"));
+    QVERIFY(run(quadrants.arg(800).arg(400).arg(255).arg(op, photo)));
+    QVERIFY(run(quadrants.arg(80).arg(40).arg(128).arg(op, thumb)));
+    QVERIFY(
+        run(QStringLiteral("exiftool -q -n -overwrite_original -Orientation=%1 '-ThumbnailImage<=%2' '%3'")
+                .arg(orientation)
+                .arg(thumb, photo)));
+
+    QVERIFY(showsUpright(PhotographSource::loadPicture(photo, PhotographSource::largestPicture), 255));
+    // Reduced in the decoder, the bound applies to the picture as shown.
+    const QImage reduced = PhotographSource::loadPicture(photo, QSize(400, 400));
+    QCOMPARE(reduced.size(), QSize(400, 200));
+    QVERIFY(showsUpright(reduced, 255));
+    // A thumbnail comes from the embedded one, turned like the photograph.
+    const QImage thumbnail = PhotographSource::loadPicture(photo, QSize(56, 50));
+    QCOMPARE(thumbnail.size(), QSize(56, 28));
+    QVERIFY(showsUpright(thumbnail, 128));
+
+    QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("photo.jpg")));
+    QTRY_COMPARE(sink->images.size(), 1);
+    QVERIFY(showsUpright(sink->images.at(0), 255));
+}
+
+void PhotographSourceTest::laterChoiceReplacesAPictureStillDecoding()
+{
+    QVERIFY(run(QStringLiteral("convert -size 6000x6000 plasma:fractal -quality 90 '%1'")
+                    .arg(path(QStringLiteral("a-large.jpg")))));
+    QVERIFY(TestPictures::writeImage(path(QStringLiteral("b-small.png")), QSize(8, 6), "PNG"));
+    QVERIFY(TestPictures::writeImage(path(QStringLiteral("c-small.png")), QSize(9, 7), "PNG"));
+    QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("a-large.jpg")));
+    source->next();
+    source->next();
+    QTRY_VERIFY(!sink->images.isEmpty());
+    QTest::qWait(1000);
+    QCOMPARE(sink->images.size(), 1);
+    QCOMPARE(sink->images.at(0).size(), QSize(9, 7));
+}
+
+void PhotographSourceTest::slowPicturesShowTheyAreBusy()
+{
+    // Cheap on disk, costly to decode.
+    QVERIFY(run(QStringLiteral("ffmpeg -v error -nostdin -f lavfi -i color=white:s=15000x15000 -frames:v 1 "
+                               "-pix_fmt gray '%1'")
+                    .arg(path(QStringLiteral("vast.png")))));
+    QVERIFY(TestPictures::writeImage(path(QStringLiteral("small.png")), QSize(8, 6), "PNG"));
+    QSignalSpy busy(source, &PhotographSource::busyChanged);
+    QVERIFY(source->setDirectory(QDir(dir->path()), QStringLiteral("small.png")));
+    QTRY_COMPARE(sink->images.size(), 1);
+    QTest::qWait(400);
+    QCOMPARE(busy.size(), 0);
+
+    source->next();
+    QTRY_COMPARE_WITH_TIMEOUT(sink->images.size(), 2, 30000);
+    QCOMPARE(sink->images.at(1).size(), QSize(2160, 2160));
+    QCOMPARE(busy.size(), 2);
+    QCOMPARE(busy.at(0).at(0).toBool(), true);
+    QCOMPARE(busy.at(1).at(0).toBool(), false);
 }
 
 // GIFs whose screen is far larger than the image they declare first, found by fuzz_photograph.
@@ -343,5 +492,5 @@ void PhotographSourceTest::picturesLargerThanDeclaredStillFit()
     }
 }
 
-QTEST_GUILESS_MAIN(PhotographSourceTest)
+QTEST_MAIN(PhotographSourceTest)
 #include "tst_photographsource.moc"

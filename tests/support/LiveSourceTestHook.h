@@ -2,6 +2,7 @@
 
 #include "sources/LiveSource.h"
 #include "sources/linux/LiveSourcePrivate.h"
+#include "tests/support/TestClock.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -11,20 +12,20 @@
 #include <future>
 #include <thread>
 
-// Lets a test drive the existence checks and the settle clock, and choose when sound arrives.
+// Lets a test drive the existence checks, which read the settle time from a TestClock, and choose
+// when sound arrives.
 class LiveSourceTestHook
 {
 public:
-    // Stops the 500 ms timer and puts the settle time on `clock`; the next check starts afresh.
-    static void takeOver(LiveSource& source, const std::atomic<qint64>& clock)
+    // Stops the 500 ms timer; the next check starts afresh.
+    static void takeOver(LiveSource& source)
     {
         source.m_existenceTimer.stop();
         source.m_seenSince = -1;
-        source.d->clock = [&clock] { return clock.load(); };
     }
     static void check(LiveSource& source) { QMetaObject::invokeMethod(&source, "checkExistance"); }
-    // Two checks a settle time apart on `clock`: what opens a camera that is plugged in.
-    static void settle(LiveSource& source, std::atomic<qint64>& clock)
+    // Two checks a settle time apart: what opens a camera that is plugged in.
+    static void settle(LiveSource& source, TestClock& clock)
     {
         // A camera still being closed is let go first, as the timer's next ticks would do.
         QElapsedTimer closing;
@@ -34,7 +35,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         check(source);
-        clock += LiveSource::settleMs;
+        clock.advance(LiveSource::settleMs);
         check(source);
     }
     static void holdAudio(LiveSource& source, bool held) { source.d->audioHeld = held; }

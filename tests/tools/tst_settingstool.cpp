@@ -166,6 +166,7 @@ private slots:
     void aboutBox();
 
 private:
+    TestClock clock;
     MainWindow* mainWindow = nullptr;
     ImageButton* toolButton = nullptr;
 };
@@ -421,10 +422,9 @@ void SettingsToolTest::okTellsTheLiveSource()
 {
     delete mainWindow;
     FakeCamera::plug();
-    std::atomic<qint64> clock { 0 };
     mainWindow = new MainWindow;
     LiveSource* live = mainWindow->liveSource();
-    LiveSourceTestHook::takeOver(*live, clock);
+    LiveSourceTestHook::takeOver(*live);
     LiveSourceTestHook::settle(*live, clock);
     QVERIFY(live->running());
     QCOMPARE(FakeCamera::streamStarts(), 1);

@@ -79,6 +79,7 @@ private slots:
     void everyToolSelectsAndOpensItsOwn_data();
     void everyToolSelectsAndOpensItsOwn();
     void zoomInLiveDrivesTheCamera();
+    void zoomInLiveWithoutCameraZoomStepsTheView();
     void zoomInPhotographStepsTheView();
     void snapshotButtonStates();
     void missingFoldersShowTheFolderMessage();
@@ -120,7 +121,7 @@ private:
     QString recordFolder;
     QString snapshotFolder;
     Dialogs dialogs;
-    std::atomic<qint64> clock { 0 };
+    TestClock clock;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -135,9 +136,10 @@ void tst_Commands::init()
     Config::setSnapshotPath(snapshotFolder);
     Config::setSnapshotMode(ImageCanvas::SNAPSHOT_SINGLE);
     dialogs = Dialogs();
+    clock.setWallTime(QDateTime());
 
     window = std::make_unique<MainWindow>();
-    LiveSourceTestHook::takeOver(*window->liveSource(), clock);
+    LiveSourceTestHook::takeOver(*window->liveSource());
     window->dialogs.showError = [this](const QString& text) { dialogs.errors << text; };
     window->dialogs.chooseFile = [this](const QString& folder, const QString& filter) {
         dialogs.folders << folder;
@@ -406,6 +408,23 @@ void tst_Commands::zoomInLiveDrivesTheCamera()
     QCOMPARE(canvas()->zoomScale(), scale);
 }
 
+void tst_Commands::zoomInLiveWithoutCameraZoomStepsTheView()
+{
+    FakeCamera::Model model = FakeCamera::webcam(FakeCamera::Format::Mjpeg);
+    model.controls.remove(FakeCamera::Control::Zoom);
+    FakeCamera::setModel(model);
+    openCamera();
+    QTRY_VERIFY(!window->liveSource()->hasCameraZoom());
+    const double scale = canvas()->zoomScale();
+    auto* zoomIn = child("ICON_ZOOM_IN");
+    FakeCamera::clearTransfers();
+    QTest::mousePress(zoomIn, Qt::LeftButton);
+    QVERIFY(canvas()->zoomScale() > scale);
+    QVERIFY(!window->osdFor(canvas())->opticalZoomShown);
+    QTest::mouseRelease(zoomIn, Qt::LeftButton);
+    QVERIFY(FakeCamera::transfers().isEmpty());
+}
+
 void tst_Commands::zoomInPhotographStepsTheView()
 {
     openCamera();
@@ -495,7 +514,7 @@ void tst_Commands::recordingUnfreezesAndKeepsButtonsInStep()
 void tst_Commands::secondMovieInTheSameSecondGetsFreeName()
 {
     openCamera();
-    window->recordNow = [] { return QDateTime(QDate(2025, 2, 3), QTime(14, 5, 9)); };
+    clock.setWallTime(QDateTime(QDate(2025, 2, 3), QTime(14, 5, 9)));
     QFile first(QDir(recordFolder).filePath("2025-02-03_14-05-09.mov"));
     QVERIFY(first.open(QIODevice::WriteOnly));
     first.write("the first recording");

@@ -19,7 +19,6 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
 
 Q_DECLARE_METATYPE(Qt::Key)
@@ -61,7 +60,6 @@ private:
     }
 
     QTemporaryDir home;
-    std::atomic<qint64> clock { 0 };
     std::unique_ptr<MainWindow> window;
 };
 
@@ -72,7 +70,7 @@ void tst_Keyboard::init()
     Config::setSnapshotPath(home.filePath(QStringLiteral("images")));
     Config::setRecordPath(home.filePath(QStringLiteral("images")));
     window = std::make_unique<MainWindow>();
-    LiveSourceTestHook::takeOver(*window->liveSource(), clock);
+    LiveSourceTestHook::takeOver(*window->liveSource());
     window->dialogs.showError = [](const QString&) {};
     window->dialogs.hasPrinters = [] { return true; };
     window->dialogs.runPrintDialog = [](QPrinter*) { return false; };

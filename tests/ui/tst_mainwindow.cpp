@@ -94,6 +94,7 @@ private:
     QPoint pos(const char* name) const { return child<QWidget>(name)->pos(); }
     void clickExpand() { QTest::mouseClick(child<QWidget>("expandButton"), Qt::LeftButton); }
 
+    TestClock clock;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -344,12 +345,11 @@ void tst_MainWindow::closingStopsTheRecordingAndKeepsTheMovie()
 {
     window.reset();
     FakeCamera::setSizes({ QSize(320, 240) });
-    std::atomic<qint64> clock { 0 };
     window = std::make_unique<MainWindow>();
     LiveSource* live = window->liveSource();
     live->setResolution(QSize(320, 240));
     live->setRecordingResolution(QSize(320, 240));
-    LiveSourceTestHook::takeOver(*live, clock);
+    LiveSourceTestHook::takeOver(*live);
     FakeCamera::plug();
     LiveSourceTestHook::settle(*live, clock);
     QVERIFY(live->running());
