@@ -1,6 +1,9 @@
 // The live path end to end: the simulated camera's MJPEG frames decoded, run through the canvas
 // with annotations and an effect, and recorded, in real time. Run it pinned to two cores:
 //   taskset -c 0,1 build/bench/bench_live
+// liveLatency is the time from a frame entering the camera callback to its pixels painted by the
+// canvas widget, everything on; run it pinned to one core:
+//   taskset -c 0 build/bench/bench_live --benchmark_filter=liveLatency
 #include "DocumentFrames.h"
 #include "FakeCamera.h"
 
@@ -18,6 +21,12 @@
 
 #include <benchmark/benchmark.h>
 #include <libuvc/libuvc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -134,6 +143,120 @@ void livePipeline(benchmark::State& state)
     }
 }
 
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The canvas noting when each processed picture is first painted. Pictures are told apart by
+// their cache key: every frame leaves a new one in displayImage.
+class TimedCanvas : public ImageCanvas
+{
+public:
+    void noteProcessed(qint64 arrivalNs)
+    {
+        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> guard(timesMutex);
+        arrivals[displayImage.cacheKey()] = arrivalNs;
+    }
+    std::vector<double> latenciesMs;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ImageCanvas::paintEvent(event);
+        const qint64 now = nowNs();
+        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> guard(timesMutex);
+        const auto found = arrivals.find(displayImage.cacheKey());
+        if (found == arrivals.end())
+            return;
+        latenciesMs.push_back(double(now - found->second) / 1e6);
+        arrivals.clear(); // anything older is never painted now
+    }
+
+private:
+    std::mutex timesMutex;
+    std::map<qint64, qint64> arrivals;
+};
+
+class TimingSink final : public ICaptureCB
+{
+public:
+    explicit TimingSink(TimedCanvas* canvas)
+        : canvas(canvas)
+    {
+    }
+    void imageCaptured(const QImage& image) override { canvas->imageCaptured(image); }
+    void imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha) override
+    {
+        const qint64 arrival = FakeCamera::deliveryStartedNs();
+        canvas->imageCaptured(data, width, height, flipVertical, hasAlpha);
+        if (arrival > 0)
+            canvas->noteProcessed(arrival);
+        frames.fetch_add(1);
+    }
+    void startAutoRefresh() override { canvas->startAutoRefresh(); }
+    void stopAutoRefresh() override { canvas->stopAutoRefresh(); }
+
+    TimedCanvas* const canvas;
+    std::atomic<int> frames { 0 };
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+// Camera at w x h, 30 frames a second, into a shown canvas with annotations, black and white and
+// the circle mask, recorded: latency percentiles over the given seconds, and the camera frames
+// that were never painted (a later one was, instead of a queue building up).
+void liveLatency(benchmark::State& state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const int seconds = int(state.range(2));
+    FakeCamera::reset();
+    FakeCamera::setSizes({ size });
+    FakeCamera::setFrameRate(30);
+    FakeCamera::setFrames(documentFrames(size, 8));
+    FakeCamera::plug();
+    TimedCanvas canvas;
+    canvas.resize(1280, 720);
+    canvas.show();
+    annotate(canvas, size);
+    canvas.maskMode = ImageCanvas::MASK_CIRCLE;
+    TimingSink sink(&canvas);
+    QTemporaryDir folder;
+
+    for (auto _ : state) {
+        LiveSource live(&sink, size, size);
+        runEvents(5000, [&] { return live.running() && sink.frames.load() > 0; });
+        live.startRecord(folder.filePath(QStringLiteral("latency.mov")));
+        runEvents(1000);
+        canvas.latenciesMs.clear();
+        const int deliveredBefore = FakeCamera::framesDelivered();
+        QElapsedTimer timer;
+        timer.start();
+        runEvents(seconds * 1000);
+        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+        const int delivered = FakeCamera::framesDelivered() - deliveredBefore;
+        const std::vector<double> latencies = canvas.latenciesMs;
+        live.stopRecord();
+        MovieRewriter::instance().waitForIdle();
+        state.SetIterationTime(elapsed);
+        state.counters["p50_ms"] = percentile(latencies, 0.50);
+        state.counters["p99_ms"] = percentile(latencies, 0.99);
+        state.counters["max_ms"] = percentile(latencies, 1.0);
+        state.counters["camera_fps"] = delivered / elapsed;
+        state.counters["painted_fps"] = double(latencies.size()) / elapsed;
+    }
+}
+
 // One 1920 x 1080 camera frame through uvc_mjpeg2rgb: libuvc's own (loaded at run time, since the
 // simulated camera stands in for it here) and the simulated camera's libturbojpeg decoder.
 void mjpegDecode(benchmark::State& state)
@@ -176,6 +299,12 @@ void mjpegDecode(benchmark::State& state)
 } // namespace
 
 BENCHMARK(mjpegDecode)->ArgName("libuvc")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(liveLatency)
+    ->ArgNames({ "w", "h", "s" })
+    ->Args({ 1920, 1080, 20 })
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(livePipeline)
     ->ArgNames({ "w", "h", "fps", "s" })
     ->Args({ 1920, 1080, 30, 60 })

@@ -1,9 +1,9 @@
 #include "sources/PhotographSource.h"
 #include "tests/fakes/ExifJpeg.h"
 #include "tests/support/KeepingSink.h"
-#include "ui/HorizontalSlider.h"
 #include "ui/ThumbnailLoader.h"
 #include "ui/ThumbnailWidget.h"
+#include "widgets/HorizontalSlider.h"
 
 #include <QApplication>
 #include <QDir>

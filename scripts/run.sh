@@ -3,4 +3,4 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$here/scripts/setup.sh" "$here/build"
-exec "$here/build/app/diduvade-revuza"
+exec "$here/build/entry/diduvade-revuza"

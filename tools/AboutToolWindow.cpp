@@ -1,7 +1,7 @@
 #include "tools/AboutToolWindow.h"
 
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QLabel>
 

@@ -2,8 +2,8 @@
 
 #include "canvas/ImageCanvas.h"
 #include "canvas/SkinImage.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
 #include <QLabel>

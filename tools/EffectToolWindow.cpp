@@ -3,8 +3,8 @@
 #include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
 #include "canvas/SkinImage.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
 #include <QMutexLocker>

@@ -3,8 +3,8 @@
 #include "app/Config.h"
 #include "canvas/SkinImage.h"
 #include "sources/LiveSource.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <iterator>
@@ -60,13 +62,93 @@ ImageButton* popupButton(const QString& text, QWidget* parent, int x, int y)
     return item;
 }
 
+constexpr int rowHeight = 24;
+constexpr int pictureTop = 245; // below the record folder's browse button
+constexpr int buttonRowY = 250;
+constexpr int noValue = PictureControl::KindCount;
+
+// The picture-control rows: a mode and the value it fixes, or the power line on its own.
+struct RowKinds
+{
+    int mode;
+    int value;
+};
+constexpr RowKinds rowKinds[] = {
+    { PictureControl::FocusAuto, noValue },
+    { PictureControl::ExposureAuto, PictureControl::ExposureTime },
+    { PictureControl::WhiteBalanceAuto, PictureControl::WhiteBalanceTemperature },
+    { PictureControl::PowerLineFrequency, noValue },
+};
+
+bool offered(const PictureControls& controls, int kind)
+{
+    return kind < controls.size() && controls[kind].offered;
+}
+
+int pictureRowCount(const PictureControls& controls)
+{
+    int rows = 0;
+    for (const RowKinds& row : rowKinds)
+        rows += offered(controls, row.mode) || offered(controls, row.value);
+    return rows;
+}
+
+PictureControls openCameraControls(MainWindow* mainWindow)
+{
+    LiveSource* live = mainWindow ? mainWindow->liveSource() : nullptr;
+    return live ? live->pictureControls() : PictureControls();
+}
+
+// The background grown by `extra` pixels: rows of its plain lower part repeated above the button bar.
+QImage background(int extra)
+{
+    const SkinImage skin(QStringLiteral(":/icons/Background/POP_BK_SETTING_MULTILANG.png"));
+    if (extra <= 0)
+        return skin;
+    QImage image = skin.image();
+    const qreal ratio = image.devicePixelRatio();
+    image.setDevicePixelRatio(1);
+    const int split = int(236 * ratio);
+    const int strip = int(10 * ratio);
+    const int added = int(extra * ratio);
+    QImage tall(image.width(), image.height() + added, image.format());
+    QPainter painter(&tall);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, image, 0, 0, image.width(), split);
+    for (int y = 0; y < added; y += strip)
+        painter.drawImage(0, split + y, image, 0, split - strip, image.width(), std::min(strip, added - y));
+    painter.drawImage(0, split + added, image, 0, split, image.width(), image.height() - split);
+    painter.end();
+    tall.setDevicePixelRatio(ratio);
+    return tall;
+}
+
+int nearestIndex(const QList<QSize>& sizes, QSize size)
+{
+    int best = 0;
+    const auto distance = [size](QSize s) {
+        return std::abs(s.width() - size.width()) + std::abs(s.height() - size.height());
+    };
+    for (int i = 1; i < sizes.size(); ++i) {
+        if (distance(sizes[i]) < distance(sizes[best]))
+            best = i;
+    }
+    return best;
+}
+
 } // namespace
 
 SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
-    : ToolWindow(SkinImage(QStringLiteral(":/icons/Background/POP_BK_SETTING_MULTILANG.png")), toolButton,
+    : ToolWindow(background(pictureRowCount(openCameraControls(mainWindow)) * rowHeight), toolButton,
         mainWindow, tr("Setting"))
     , mainWindow(mainWindow)
 {
+    LiveSource* live = mainWindow->liveSource();
+    const PictureControls controls = live->pictureControls();
+    cameraList = live->cameras();
+    openCamera = live->camera();
+    cameraSizes = live->cameraSizes();
+
     // Built at every construction so that they carry the current translation.
     const QStringList captureNames = { tr("Single"), tr("Continuous") };
     QStringList intervalNames;
@@ -83,7 +165,29 @@ SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, MainWindow* main
         + QStringLiteral("px; color: gray; }QLineEdit { width: 124px; } QComboBox { width: 124px; } "));
 
     label(tr("Source"), this, 8, 24);
-    sourceEdit = readOnlyEdit(tr("Diduvade Revuza"), this, 105, 24);
+    if (cameraList.size() > 1) {
+        cameraCombo = comboBox(this, 100, 21);
+        for (const CameraInfo& camera : cameraList) {
+            QString name = camera.name;
+            // A camera without a product name goes by its USB ids, as lsusb shows them.
+            if (name.isEmpty())
+                name = QStringLiteral("%1:%2")
+                           .arg(camera.vendor, 4, 16, QLatin1Char('0'))
+                           .arg(camera.product, 4, 16, QLatin1Char('0'));
+            const bool shared = std::count_if(cameraList.begin(), cameraList.end(),
+                                    [&](const CameraInfo& other) { return other.name == camera.name; })
+                > 1;
+            // Equal names are told apart by bus and device number, as lsusb shows them too.
+            if (shared)
+                name = QStringLiteral("%1 [%2:%3]").arg(name).arg(camera.bus).arg(camera.address);
+            cameraCombo->addItem(name, camera.key());
+        }
+        const QString current = openCamera.isValid() ? openCamera.key() : Config::preferredCamera();
+        cameraCombo->setCurrentIndex(std::max(0, cameraCombo->findData(current)));
+        sourceEdit = nullptr;
+    } else {
+        sourceEdit = readOnlyEdit(tr("Diduvade Revuza"), this, 105, 24);
+    }
     label(tr("Resolution"), this, 8, 48);
     label(tr("Recording"), this, 8, 72);
     resolutionCombo = comboBox(this, 100, 45);
@@ -100,12 +204,22 @@ SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, MainWindow* main
     snapshotPathEdit = readOnlyEdit(Config::snapshotPath(), this, 105, 145);
     recordPathEdit = readOnlyEdit(Config::recordPath(), this, 105, 195);
 
-    for (const char* name : resolutionNames) {
-        resolutionCombo->addItem(QString::fromLatin1(name));
-        recordingResolutionCombo->addItem(QString::fromLatin1(name));
+    if (cameraSizes.isEmpty()) {
+        for (const char* name : resolutionNames) {
+            resolutionCombo->addItem(QString::fromLatin1(name));
+            recordingResolutionCombo->addItem(QString::fromLatin1(name));
+        }
+        resolutionCombo->setCurrentIndex(Config::resolutionIndex());
+        recordingResolutionCombo->setCurrentIndex(Config::recordingResolutionIndex());
+    } else {
+        for (QSize size : cameraSizes) {
+            const QString name = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+            resolutionCombo->addItem(name);
+            recordingResolutionCombo->addItem(name);
+        }
+        resolutionCombo->setCurrentIndex(nearestIndex(cameraSizes, live->resolution()));
+        recordingResolutionCombo->setCurrentIndex(nearestIndex(cameraSizes, live->recordingResolution()));
     }
-    resolutionCombo->setCurrentIndex(Config::resolutionIndex());
-    recordingResolutionCombo->setCurrentIndex(Config::recordingResolutionIndex());
     // Only now, so that the stored value never asks the question.
     connect(recordingResolutionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &SettingsToolWindow::recordingResolutionChanged);
@@ -120,22 +234,113 @@ SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, MainWindow* main
     connect(snapshotBrowse, &ImageButton::clicked, this, &SettingsToolWindow::snapshotFileBrowse);
     ImageButton* recordBrowse = popupButton(tr("Browse"), this, 160, 217);
     connect(recordBrowse, &ImageButton::clicked, this, &SettingsToolWindow::recordFileBrowse);
-    ImageButton* ok = popupButton(tr("OK"), this, 80, 250);
+    const int extra = addPictureRows(controls, pictureTop) * rowHeight;
+    ImageButton* ok = popupButton(tr("OK"), this, 80, buttonRowY + extra);
     connect(ok, &ImageButton::clicked, this, &SettingsToolWindow::settingsOk);
-    ImageButton* cancel = popupButton(tr("Cancel"), this, 160, 250);
+    ImageButton* cancel = popupButton(tr("Cancel"), this, 160, buttonRowY + extra);
     connect(cancel, &ImageButton::clicked, this, &SettingsToolWindow::close);
+}
+
+// Only the rows the camera offers, each with the camera's range; returns how many.
+int SettingsToolWindow::addPictureRows(const PictureControls& controls, int top)
+{
+    int rows = 0;
+    for (const RowKinds& kinds : rowKinds) {
+        const bool modeOffered = offered(controls, kinds.mode);
+        const bool valueOffered = offered(controls, kinds.value);
+        if (!modeOffered && !valueOffered)
+            continue;
+        const int y = top + rows * rowHeight;
+        ++rows;
+        if (kinds.mode == PictureControl::PowerLineFrequency) {
+            label(tr("Power line"), this, 8, y);
+            powerLineCombo = comboBox(this, 100, y - 3);
+            const PictureControl& control = controls[kinds.mode];
+            const QList<QPair<QString, int>> choices
+                = { { QStringLiteral("50 Hz"), 1 }, { QStringLiteral("60 Hz"), 2 }, { tr("Off"), 0 } };
+            for (const auto& choice : choices) {
+                if (choice.second >= control.min && choice.second <= control.max)
+                    powerLineCombo->addItem(choice.first, choice.second);
+            }
+            powerLineCombo->setCurrentIndex(std::max(0, powerLineCombo->findData(control.value)));
+            continue;
+        }
+        PictureRow row;
+        row.modeKind = PictureControl::Kind(kinds.mode);
+        row.valueKind = PictureControl::Kind(kinds.value);
+        const bool focus = kinds.mode == PictureControl::FocusAuto;
+        label(focus                                          ? tr("Focus")
+                : kinds.mode == PictureControl::ExposureAuto ? tr("Exposure")
+                                                             : tr("White balance"),
+            this, 8, y);
+        if (modeOffered) {
+            row.mode = comboBox(this, 100, y - 3);
+            row.mode->addItems({ tr("Auto"), focus ? tr("Locked") : tr("Fixed") });
+            row.mode->setCurrentIndex(controls[kinds.mode].value ? 0 : 1);
+            if (valueOffered)
+                row.mode->resize(82, row.mode->height());
+        }
+        if (valueOffered) {
+            const PictureControl& control = controls[kinds.value];
+            row.value = new QSpinBox(this);
+            row.value->setGeometry(modeOffered ? 184 : 100, y - 3, modeOffered ? 80 : 164, 26);
+            row.value->setRange(control.min, control.max);
+            row.value->setSingleStep(std::max(control.step, 1));
+            row.value->setValue(control.value);
+            if (kinds.value == PictureControl::WhiteBalanceTemperature)
+                row.value->setSuffix(QStringLiteral(" K"));
+            if (row.mode) {
+                // The value counts only while the mode fixes it.
+                const auto follow = [value = row.value](int index) { value->setEnabled(index == 1); };
+                follow(row.mode->currentIndex());
+                connect(row.mode, QOverload<int>::of(&QComboBox::currentIndexChanged), row.value, follow);
+            }
+        }
+        pictureRows.append(row);
+    }
+    return rows;
+}
+
+void SettingsToolWindow::writePictureControls()
+{
+    LiveSource* live = mainWindow->liveSource();
+    const QString key = openCamera.key();
+    const auto write = [&](PictureControl::Kind kind, int value) {
+        Config::setPictureControl(key, kind, value);
+        live->setPictureControl(kind, value);
+    };
+    for (const PictureRow& row : pictureRows) {
+        const bool fixed = !row.mode || row.mode->currentIndex() == 1;
+        if (row.mode)
+            write(row.modeKind, fixed ? 0 : 1);
+        if (row.value && fixed)
+            write(row.valueKind, row.value->value());
+    }
+    if (powerLineCombo)
+        write(PictureControl::PowerLineFrequency, powerLineCombo->currentData().toInt());
+}
+
+QSize SettingsToolWindow::cameraSize(const QComboBox* list) const
+{
+    return cameraSizes.value(list->currentIndex());
 }
 
 void SettingsToolWindow::recordingResolutionChanged(int index)
 {
-    if (index != 2)
+    if (!cameraSizes.isEmpty()) {
+        const QSize size = cameraSizes.value(index);
+        if (size.width() < 1920 || size.height() < 1080)
+            return;
+    } else if (index != 2) {
         return;
+    }
     const QMessageBox::StandardButton answer = QMessageBox::question(this, tr("Question"),
         tr("Using a recording resolution of 1920x1080 may cause low framerate when the PC isn't powerful. "
            "Continue?"),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
-        recordingResolutionCombo->setCurrentIndex(1);
+        recordingResolutionCombo->setCurrentIndex(
+            cameraSizes.isEmpty() ? 1 : nearestIndex(cameraSizes, QSize(1280, 720)));
 }
 
 void SettingsToolWindow::snapshotFileBrowse()
@@ -161,9 +366,25 @@ void SettingsToolWindow::settingsOk()
     Config::setSnapshotPath(snapshotPathEdit->text());
     Config::setRecordPath(recordPathEdit->text());
     LiveSource* live = mainWindow->liveSource();
-    Config::setResolutionIndex(resolutionCombo->currentIndex());
-    live->setResolution(Config::resolution());
-    Config::setRecordingResolutionIndex(recordingResolutionCombo->currentIndex());
-    live->setRecordingResolution(Config::recordingResolution());
+    if (cameraSizes.isEmpty()) {
+        Config::setResolutionIndex(resolutionCombo->currentIndex());
+        live->setResolution(Config::resolution());
+        Config::setRecordingResolutionIndex(recordingResolutionCombo->currentIndex());
+        live->setRecordingResolution(Config::recordingResolution());
+    } else {
+        // Another camera's sizes are its own; the table's index stays the document camera's.
+        Config::setCameraResolution(openCamera.key(), cameraSize(resolutionCombo));
+        live->setResolution(cameraSize(resolutionCombo));
+        Config::setCameraRecordingResolution(openCamera.key(), cameraSize(recordingResolutionCombo));
+        live->setRecordingResolution(cameraSize(recordingResolutionCombo));
+    }
+    if (openCamera.isValid())
+        writePictureControls();
+    // Last, since choosing another camera closes the open one.
+    if (cameraCombo) {
+        const QString key = cameraCombo->currentData().toString();
+        Config::setPreferredCamera(key);
+        live->setPreferredCamera(key);
+    }
     close();
 }

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "sources/CameraInfo.h"
+#include "sources/PictureControl.h"
 #include "tools/ToolWindow.h"
+
+#include <QList>
+#include <QSize>
 
 class MainWindow;
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 
-// A form over a copy of the settings: resolutions, snapshot mode and interval, and the two
-// folders. OK writes every value and hands both resolutions to the live camera; Cancel writes
-// nothing.
+// A form over a copy of the settings: the camera when there are several, resolutions (the table
+// for the document camera, the camera's own sizes for another), snapshot mode and interval, the
+// two folders, and the picture controls the open camera offers. OK writes every value and hands
+// them to the live camera; Cancel writes nothing.
 class SettingsToolWindow : public ToolWindow
 {
     Q_OBJECT
@@ -23,6 +30,19 @@ public slots:
     void settingsOk();
 
 private:
+    // One row of picture controls: a mode list and, where the camera has one, its value.
+    struct PictureRow
+    {
+        PictureControl::Kind modeKind;
+        PictureControl::Kind valueKind;
+        QComboBox* mode = nullptr;
+        QSpinBox* value = nullptr;
+    };
+
+    int addPictureRows(const PictureControls& controls, int top);
+    void writePictureControls();
+    QSize cameraSize(const QComboBox* list) const;
+
     MainWindow* mainWindow;
     QComboBox* captureCombo;
     QComboBox* intervalCombo;
@@ -31,4 +51,10 @@ private:
     QLineEdit* recordPathEdit;
     QComboBox* resolutionCombo;
     QComboBox* recordingResolutionCombo;
+    QComboBox* cameraCombo = nullptr; // only with more than one camera on the bus
+    QList<CameraInfo> cameraList;
+    CameraInfo openCamera;
+    QList<QSize> cameraSizes; // the open camera's own sizes; empty for the resolution table
+    QList<PictureRow> pictureRows;
+    QComboBox* powerLineCombo = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "tools/ToolWindow.h"
 
-#include "ui/ImageButton.h"
+#include "widgets/ImageButton.h"
 
 #include <QEvent>
 #include <QGuiApplication>

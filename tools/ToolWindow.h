@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/FramelessWindow.h"
+#include "widgets/FramelessWindow.h"
 
 #include <QImage>
 #include <QString>

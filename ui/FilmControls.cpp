@@ -3,11 +3,11 @@
 #include "app/Config.h"
 #include "canvas/SkinImage.h"
 #include "sources/FilmSource.h"
-#include "ui/HorizontalSlider.h"
-#include "ui/ImageButton.h"
-#include "ui/ImageWidget.h"
-#include "ui/Slider.h"
 #include "ui/WindowDialogs.h"
+#include "widgets/HorizontalSlider.h"
+#include "widgets/ImageButton.h"
+#include "widgets/ImageWidget.h"
+#include "widgets/Slider.h"
 
 #include <QFileInfo>
 #include <QImage>

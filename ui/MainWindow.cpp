@@ -4,6 +4,7 @@
 #include "app/Config.h"
 #include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
+#include "canvas/SkinImage.h"
 #include "sources/FilmSource.h"
 #include "sources/PhotographSource.h"
 #include "tools/AboutToolWindow.h"
@@ -14,12 +15,12 @@
 #include "tools/SettingsToolWindow.h"
 #include "tools/TextToolWindow.h"
 #include "ui/FilmControls.h"
-#include "ui/ImageButton.h"
 #include "ui/KeyboardCommands.h"
 #include "ui/Panel.h"
 #include "ui/PhotographControls.h"
 #include "ui/RecordingCommand.h"
 #include "ui/ShortcutOverlay.h"
+#include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>

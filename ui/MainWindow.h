@@ -2,8 +2,8 @@
 
 #include "canvas/ImageCanvas.h"
 #include "sources/LiveSource.h"
-#include "ui/StyleWindow.h"
 #include "ui/WindowDialogs.h"
+#include "widgets/StyleWindow.h"
 
 #include <QHash>
 #include <QImage>

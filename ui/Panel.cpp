@@ -1,6 +1,6 @@
 #include "ui/Panel.h"
 
-#include "ui/ImageButton.h"
+#include "widgets/ImageButton.h"
 
 #include <QGridLayout>
 #include <QPainter>

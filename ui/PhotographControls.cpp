@@ -4,12 +4,12 @@
 #include "canvas/ImageCanvas.h"
 #include "canvas/SkinImage.h"
 #include "sources/PhotographSource.h"
-#include "ui/HorizontalSlider.h"
-#include "ui/ImageButton.h"
-#include "ui/ImageWidget.h"
-#include "ui/Slider.h"
 #include "ui/ThumbnailWidget.h"
 #include "ui/WindowDialogs.h"
+#include "widgets/HorizontalSlider.h"
+#include "widgets/ImageButton.h"
+#include "widgets/ImageWidget.h"
+#include "widgets/Slider.h"
 
 #include <QDir>
 #include <QFileInfo>

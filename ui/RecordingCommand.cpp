@@ -6,8 +6,8 @@
 #include "canvas/TimestampedFile.h"
 #include "media/Clock.h"
 #include "sources/LiveSource.h"
-#include "ui/ImageButton.h"
 #include "ui/WindowDialogs.h"
+#include "widgets/ImageButton.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>

@@ -1,9 +1,9 @@
 #include "ui/ThumbnailWidget.h"
 
 #include "sources/PhotographSource.h"
-#include "ui/HorizontalSlider.h"
 #include "ui/ThumbnailButton.h"
 #include "ui/ThumbnailLoader.h"
+#include "widgets/HorizontalSlider.h"
 
 #include <QPainter>
 

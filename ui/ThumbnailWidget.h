@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ImageWidget.h"
+#include "widgets/ImageWidget.h"
 
 #include <QButtonGroup>
 #include <QList>

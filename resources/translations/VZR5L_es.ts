@@ -337,6 +337,38 @@
         <source>Using a recording resolution of 1920x1080 may cause low framerate when the PC isn&apos;t powerful. Continue?</source>
         <translation>Grabar a 1920x1080 puede reducir la velocidad de fotogramas si el equipo no es lo bastante potente. ¿Desea continuar?</translation>
     </message>
+    <message>
+        <source>Power line</source>
+        <translation>Red eléctrica</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>Enfoque</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>Exposición</translation>
+    </message>
+    <message>
+        <source>White balance</source>
+        <translation>Bal. blancos</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>Fijo</translation>
+    </message>
+    <message>
+        <source>Fixed</source>
+        <translation>Fija</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutOverlay</name>

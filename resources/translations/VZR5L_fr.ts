@@ -337,6 +337,38 @@
         <source>Using a recording resolution of 1920x1080 may cause low framerate when the PC isn&apos;t powerful. Continue?</source>
         <translation>Enregistrer en 1920x1080 peut faire baisser la fréquence d&apos;images si l&apos;ordinateur n&apos;est pas assez puissant. Continuer ?</translation>
     </message>
+    <message>
+        <source>Power line</source>
+        <translation>Secteur</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aucun</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>Mise au point</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>Exposition</translation>
+    </message>
+    <message>
+        <source>White balance</source>
+        <translation>Bal. blancs</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>Figée</translation>
+    </message>
+    <message>
+        <source>Fixed</source>
+        <translation>Fixe</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutOverlay</name>

@@ -337,6 +337,38 @@
         <source>Using a recording resolution of 1920x1080 may cause low framerate when the PC isn&apos;t powerful. Continue?</source>
         <translation>Запись с разрешением 1920x1080 на недостаточно мощном компьютере может снизить частоту кадров. Продолжить?</translation>
     </message>
+    <message>
+        <source>Power line</source>
+        <translation>Частота сети</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>Фокус</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>Экспозиция</translation>
+    </message>
+    <message>
+        <source>White balance</source>
+        <translation>Баланс бел.</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Авто</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>Фикс.</translation>
+    </message>
+    <message>
+        <source>Fixed</source>
+        <translation>Фикс.</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutOverlay</name>

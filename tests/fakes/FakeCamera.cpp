@@ -290,6 +290,8 @@ void releaseDevice(uvc_device* dev)
     }
 }
 
+thread_local qint64 deliveryStart = 0;
+
 void runStream(Stream* stream)
 {
     State& s = state();
@@ -367,7 +369,10 @@ void runStream(Stream* stream)
         gettimeofday(&frame.capture_time, nullptr);
         frame.source = stream->handle;
         frame.library_owns_data = 1;
+        deliveryStart
+            = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
         stream->callback(&frame, stream->user);
+        deliveryStart = 0;
         s.framesDelivered.fetch_add(1);
     }
 }
@@ -819,6 +824,11 @@ bool FakeCamera::streaming()
 {
     std::lock_guard<std::mutex> lock(state().mutex);
     return !state().streams.empty();
+}
+
+qint64 FakeCamera::deliveryStartedNs()
+{
+    return deliveryStart;
 }
 
 int FakeCamera::framesDelivered()

@@ -137,5 +137,8 @@ public:
     static int streamStarts();
     static bool streaming();
     static int framesDelivered();
+    // Steady-clock nanoseconds at which the frame being delivered on the calling thread was handed
+    // to the stream's callback; 0 outside a delivery. For measuring latency from the callback on.
+    static qint64 deliveryStartedNs();
     static QStringList errors(); // the uvc_perror lines
 };

@@ -1,7 +1,7 @@
 #include "app/Translation.h"
 #include "tools/SettingsToolWindow.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>

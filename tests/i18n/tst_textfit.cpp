@@ -1,13 +1,16 @@
+#include "FakeCamera.h"
+#include "tests/support/LiveSourceTestHook.h"
 #include "tools/SettingsToolWindow.h"
 #include "tools/ToolWindow.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTranslator>
@@ -99,6 +102,8 @@ private slots:
     void initTestCase();
     void windows_data() { languages(); }
     void windows();
+    void settingsWithCamera_data() { languages(); }
+    void settingsWithCamera();
     void zoomText_data() { languages(); }
     void zoomText();
     void cleanup();
@@ -179,6 +184,34 @@ void TextFitTest::windows()
     for (const QString& fault : labelOverflows(overlay))
         faults << QStringLiteral("key list: ") + fault;
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// The rows a camera with several cameras beside it and every picture control adds.
+void TextFitTest::settingsWithCamera()
+{
+    load();
+    FakeCamera::reset();
+    FakeCamera::setModel(FakeCamera::webcam(FakeCamera::Format::Mjpeg));
+    FakeCamera::addCamera(FakeCamera::webcam(FakeCamera::Format::Mjpeg, QString(), QStringLiteral("B")));
+    FakeCamera::plug();
+    FakeCamera::plug(1);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TestClock clock;
+    LiveSource* live = window.liveSource();
+    LiveSourceTestHook::takeOver(*live);
+    QSignalSpy read(live, &LiveSource::pictureControlsChanged);
+    LiveSourceTestHook::settle(*live, clock);
+    QVERIFY(read.wait(5000));
+    QVERIFY(QMetaObject::invokeMethod(&window, "settings"));
+    SettingsToolWindow* popup = window.findChild<SettingsToolWindow*>();
+    QVERIFY(popup);
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    QVERIFY(popup->height() > 280); // the picture rows are there
+    const QStringList faults = buttonOverflows(popup) + labelOverflows(popup) + listOverflows(popup);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    FakeCamera::reset();
 }
 
 void TextFitTest::zoomText()

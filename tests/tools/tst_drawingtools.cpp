@@ -5,8 +5,8 @@
 #include "tools/FillBackgroundToolWindow.h"
 #include "tools/MaskToolWindow.h"
 #include "tools/TextToolWindow.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -3,8 +3,8 @@
 #include "tests/support/LiveSourceTestHook.h"
 #include "tools/AboutToolWindow.h"
 #include "tools/SettingsToolWindow.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
@@ -162,6 +164,8 @@ private slots:
     void browseThenCancel();
     void okStoresEveryValue();
     void okTellsTheLiveSource();
+    void cameraChooser();
+    void otherCameraSizesAndPictureControls();
     void recordingFolderLabel();
     void aboutBox();
 
@@ -444,6 +448,131 @@ void SettingsToolTest::okTellsTheLiveSource()
     QCOMPARE(FakeCamera::negotiations().last(), QSize(1024, 768));
     QCOMPARE(live->resolution(), QSize(1024, 768));
     QCOMPARE(live->recordingResolution(), QSize(1024, 768));
+}
+
+// The OK button wherever the picture rows have put it.
+static ImageButton* okButton(QWidget& popup)
+{
+    for (ImageButton* button : popup.findChildren<ImageButton*>()) {
+        if (button->text() == QLatin1String("OK"))
+            return button;
+    }
+    return nullptr;
+}
+
+// A main window whose live source has opened a camera on the test's clock.
+static MainWindow* windowWithCamera(TestClock& clock)
+{
+    auto* window = new MainWindow;
+    LiveSource* live = window->liveSource();
+    LiveSourceTestHook::takeOver(*live);
+    QSignalSpy read(live, &LiveSource::pictureControlsChanged);
+    LiveSourceTestHook::settle(*live, clock);
+    if (live->running())
+        read.wait(5000);
+    return window;
+}
+
+void SettingsToolTest::cameraChooser()
+{
+    delete mainWindow;
+    const int first = FakeCamera::addCamera(FakeCamera::webcam(FakeCamera::Format::Mjpeg, "Web Camera", "A"));
+    const int second = FakeCamera::addCamera(FakeCamera::webcam(FakeCamera::Format::Yuyv, "Web Camera", "B"));
+    FakeCamera::plug();
+    FakeCamera::plug(first);
+    FakeCamera::plug(second);
+    mainWindow = windowWithCamera(clock);
+    LiveSource* live = mainWindow->liveSource();
+    QVERIFY(live->camera().isDocumentCamera());
+
+    ImageButton* settingsButton = mainWindow->findChild<ImageButton*>(QStringLiteral("ICON_SETTING"));
+    auto* popup = new SettingsToolWindow(settingsButton, mainWindow);
+    QComboBox* chooser = popup->findChildren<QComboBox*>().first();
+    QCOMPARE(chooser->geometry(), QRect(100, 21, 164, 26));
+    QVERIFY(popup->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly).size()
+        == 2); // no source field
+    QStringList items;
+    for (int i = 0; i < chooser->count(); ++i)
+        items << chooser->itemText(i);
+    const QList<CameraInfo> cameras = live->cameras();
+    QCOMPARE(items,
+        (QStringList { "Document Camera",
+            QStringLiteral("Web Camera [%1:%2]").arg(cameras[1].bus).arg(cameras[1].address),
+            QStringLiteral("Web Camera [%1:%2]").arg(cameras[2].bus).arg(cameras[2].address) }));
+    QCOMPARE(chooser->currentIndex(), 0); // the open camera
+
+    chooser->setCurrentIndex(2);
+    okButton(*popup)->click();
+    QCOMPARE(Config::preferredCamera(), QStringLiteral("1d6b:0102:B"));
+    QTRY_VERIFY((LiveSourceTestHook::check(*live), FakeCamera::openHandles() == 0 || live->running()));
+    QTRY_VERIFY((LiveSourceTestHook::settle(*live, clock), live->camera().serial == QLatin1String("B")));
+    Config::setPreferredCamera(QString());
+}
+
+void SettingsToolTest::otherCameraSizesAndPictureControls()
+{
+    delete mainWindow;
+    FakeCamera::setModel(FakeCamera::webcam(FakeCamera::Format::Yuyv));
+    FakeCamera::plug();
+    mainWindow = windowWithCamera(clock);
+    LiveSource* live = mainWindow->liveSource();
+    QVERIFY(live->running());
+    QCOMPARE(FakeCamera::negotiations().last(), QSize(1280, 720));
+
+    ImageButton* settingsButton = mainWindow->findChild<ImageButton*>(QStringLiteral("ICON_SETTING"));
+    auto* popup = new SettingsToolWindow(settingsButton, mainWindow);
+    popup->show();
+    QCOMPARE(popup->size(), QSize(268, 280 + 4 * 24)); // four rows of picture controls
+    QStringList labels;
+    for (const QLabel* label : popup->findChildren<QLabel*>())
+        labels << QStringLiteral("%1@%2").arg(label->text()).arg(label->y());
+    QCOMPARE(labels.mid(labels.size() - 4),
+        (QStringList { "Focus@245", "Exposure@269", "White balance@293", "Power line@317" }));
+    const QList<QComboBox*> lists = popup->findChildren<QComboBox*>();
+    QComboBox* resolution = lists[0];
+    QComboBox* recording = lists[1];
+    QCOMPARE(resolution->count(), 2);
+    QCOMPARE(resolution->itemText(0), QStringLiteral("640 x 480"));
+    QCOMPARE(resolution->currentText(), QStringLiteral("1280 x 720"));
+    QComboBox* focus = lists[4];
+    QComboBox* exposure = lists[5];
+    QComboBox* whiteBalance = lists[6];
+    QComboBox* powerLine = lists[7];
+    QCOMPARE(focus->currentText(), QStringLiteral("Auto"));
+    QCOMPARE(powerLine->currentText(), QStringLiteral("50 Hz"));
+    const QList<QSpinBox*> values = popup->findChildren<QSpinBox*>();
+    QCOMPARE(values.size(), 2);
+    QCOMPARE(values[0]->minimum(), 3);
+    QCOMPARE(values[0]->maximum(), 2047);
+    QVERIFY(!values[0]->isEnabled()); // automatic exposure
+    QCOMPARE(values[1]->maximum(), 6500);
+
+    resolution->setCurrentIndex(0);
+    recording->setCurrentIndex(0);
+    focus->setCurrentIndex(1);
+    exposure->setCurrentIndex(1);
+    QVERIFY(values[0]->isEnabled());
+    values[0]->setValue(300);
+    whiteBalance->setCurrentIndex(1);
+    values[1]->setValue(5000);
+    powerLine->setCurrentIndex(powerLine->findText(QStringLiteral("60 Hz")));
+    QCOMPARE(okButton(*popup)->pos(), QPoint(80, 250 + 4 * 24));
+    okButton(*popup)->click();
+    QTRY_COMPARE(FakeCamera::negotiations().last(), QSize(640, 480));
+    LiveSourceTestHook::waitForControls(*live);
+    using Control = FakeCamera::Control;
+    QCOMPARE(FakeCamera::control(Control::FocusAuto), 0);
+    QCOMPARE(FakeCamera::control(Control::AutoExposureMode), 1);
+    QCOMPARE(FakeCamera::control(Control::ExposureTime), 300);
+    QCOMPARE(FakeCamera::control(Control::WhiteBalanceTemperatureAuto), 0);
+    QCOMPARE(FakeCamera::control(Control::WhiteBalanceTemperature), 5000);
+    QCOMPARE(FakeCamera::control(Control::PowerLineFrequency), 2);
+    const QString key = live->camera().key();
+    QCOMPARE(Config::cameraResolution(key), QSize(640, 480));
+    QCOMPARE(Config::cameraRecordingResolution(key), QSize(640, 480));
+    QCOMPARE(Config::pictureControls(key).value(PictureControl::ExposureTime), 300);
+    QCOMPARE(Config::resolutionIndex(), 1); // the document camera's own stays
+    QSettings().remove(QStringLiteral("cameras"));
 }
 
 void SettingsToolTest::recordingFolderLabel()

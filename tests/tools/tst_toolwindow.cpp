@@ -1,6 +1,6 @@
 #include "tools/ToolWindow.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QLabel>
 #include <QScreen>

@@ -10,10 +10,10 @@
 #include "tools/MaskToolWindow.h"
 #include "tools/TextToolWindow.h"
 #include "tools/ToolWindow.h"
-#include "ui/HorizontalSlider.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
-#include "ui/Slider.h"
+#include "widgets/HorizontalSlider.h"
+#include "widgets/ImageButton.h"
+#include "widgets/Slider.h"
 
 #include <QDir>
 #include <QLabel>

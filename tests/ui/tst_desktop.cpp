@@ -1,8 +1,8 @@
 #include "tools/TextToolWindow.h"
 #include "tools/ToolWindow.h"
-#include "ui/FramelessWindow.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/FramelessWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -85,6 +85,7 @@ class DesktopTest : public QObject
 private slots:
     void initTestCase();
     void windowAtItsSize();
+    void dragByTheTopStrip();
     void toolWindowBesideItsButton_data();
     void toolWindowBesideItsButton();
     void toolWindowFollowsTheWindow();
@@ -147,6 +148,34 @@ void DesktopTest::windowAtItsSize()
     QCOMPARE(window->grab().size(), QSize(938, 768) * ratio);
     qInfo("the window's area is %dx%d device pixels at (%d, %d)", int(938 * ratio), int(768 * ratio),
         origin.x(), origin.y());
+}
+
+void DesktopTest::dragByTheTopStrip()
+{
+    const auto send = [this](QEvent::Type type, QPoint local, Qt::MouseButtons held) {
+        QMouseEvent event(type, local, window->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    };
+    QPoint before(-1, -1);
+    QTRY_VERIFY_WITH_TIMEOUT((before = windowOrigin(screenshot())).x() >= 0, 10000);
+    const QPoint position = window->pos();
+    const QPoint press(400, 10);
+    const QPoint step(50, 20);
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    send(QEvent::MouseMove, press + step, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, press + step, Qt::NoButton);
+    if (FramelessWindow::compositorPlacesWindows()) {
+        // Handed to the compositor, which moves the window with the pointer; no pointer here, so
+        // the window stays where it was, and the program never asked to place it itself.
+        QCOMPARE(window->pos(), position);
+        QTest::qWait(200);
+        QCOMPARE(windowOrigin(screenshot()), before);
+    } else {
+        QTRY_COMPARE(window->pos(), position + step);
+        QTRY_COMPARE_WITH_TIMEOUT(windowOrigin(screenshot()), before + step * ratio, 10000);
+        window->move(position);
+        QTRY_COMPARE_WITH_TIMEOUT(windowOrigin(screenshot()), before, 10000);
+    }
 }
 
 ToolWindow* DesktopTest::shownToolWindow() const

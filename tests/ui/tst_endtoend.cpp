@@ -2,8 +2,8 @@
 
 #include "app/Config.h"
 #include "canvas/ImageCanvas.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QDir>
 #include <QImage>

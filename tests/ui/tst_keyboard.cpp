@@ -6,7 +6,7 @@
 #include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
 #include "sources/PhotographSource.h"
-#include "ui/ImageButton.h"
+#include "widgets/ImageButton.h"
 #include "ui/MainWindow.h"
 
 #include <QDir>

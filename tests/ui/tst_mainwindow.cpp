@@ -7,9 +7,9 @@
 #include "sources/FilmSource.h"
 #include "sources/LiveSource.h"
 #include "sources/PhotographSource.h"
-#include "ui/ImageButton.h"
 #include "ui/MainWindow.h"
 #include "ui/Panel.h"
+#include "widgets/ImageButton.h"
 
 #include <QGridLayout>
 #include <QLabel>

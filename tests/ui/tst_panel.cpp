@@ -1,5 +1,5 @@
-#include "ui/ImageButton.h"
 #include "ui/Panel.h"
+#include "widgets/ImageButton.h"
 
 #include <QGridLayout>
 #include <QtTest>

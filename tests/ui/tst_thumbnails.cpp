@@ -1,9 +1,9 @@
 #include "sources/PhotographSource.h"
 #include "tests/fakes/TestPictures.h"
 #include "tests/support/KeepingSink.h"
-#include "ui/HorizontalSlider.h"
 #include "ui/ThumbnailButton.h"
 #include "ui/ThumbnailWidget.h"
+#include "widgets/HorizontalSlider.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

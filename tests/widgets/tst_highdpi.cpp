@@ -1,8 +1,9 @@
+#include "canvas/ImageCanvas.h"
 #include "canvas/SkinImage.h"
-#include "ui/FramelessWindow.h"
-#include "ui/ImageButton.h"
-#include "ui/ImageWidget.h"
-#include "ui/StyleWindow.h"
+#include "widgets/FramelessWindow.h"
+#include "widgets/ImageButton.h"
+#include "widgets/ImageWidget.h"
+#include "widgets/StyleWindow.h"
 
 #include <QtTest>
 
@@ -50,6 +51,7 @@ private slots:
     void drawingForTheRatio();
     void scaledCopyKeepsTheRatio();
     void widgetsShowTheDoubleDrawing();
+    void canvasShowsThePicturePixelForPixel();
 };
 
 void HighDpiTest::initTestCase()
@@ -127,6 +129,25 @@ void HighDpiTest::widgetsShowTheDoubleDrawing()
     QCOMPARE(differingPixels(
                  frame, file(":/icons/Background_Sub/VIDEO_FRAME_BOT_LEFT@2x.png"), QPoint(0, 1536 - 162)),
         0);
+}
+
+void HighDpiTest::canvasShowsThePicturePixelForPixel()
+{
+    // One-pixel stripes and dots: any scaling down and up again blurs or drops them.
+    QImage picture(1920, 1080, QImage::Format_RGB888);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x % 2) * 255, (y % 2) * 255, ((x * 7 + y * 3) % 5) * 60));
+    }
+    ImageCanvas canvas;
+    canvas.resize(960, 540);
+    canvas.imageCaptured(picture);
+    QImage shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB888);
+    QCOMPARE(shown.size(), picture.size());
+    shown.setDevicePixelRatio(1);
+    // Inside the canvas's 2-pixel border.
+    const QRect inside(4, 4, 1920 - 8, 1080 - 8);
+    QCOMPARE(shown.copy(inside), picture.copy(inside));
 }
 
 QTEST_MAIN(HighDpiTest)

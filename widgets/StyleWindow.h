@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvas/SkinImage.h"
-#include "ui/FramelessWindow.h"
+#include "widgets/FramelessWindow.h"
 
 #include <QColor>
 

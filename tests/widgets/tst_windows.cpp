@@ -1,6 +1,6 @@
 #include "tests/support/Pointer.h"
-#include "ui/FramelessWindow.h"
-#include "ui/StyleWindow.h"
+#include "widgets/FramelessWindow.h"
+#include "widgets/StyleWindow.h"
 
 #include <QtTest>
 

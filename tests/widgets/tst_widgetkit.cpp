@@ -1,6 +1,6 @@
 #include "tests/support/Pointer.h"
-#include "ui/HorizontalSlider.h"
-#include "ui/ImageButton.h"
+#include "widgets/HorizontalSlider.h"
+#include "widgets/ImageButton.h"
 
 #include <QPainter>
 #include <QSignalSpy>

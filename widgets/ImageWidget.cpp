@@ -1,4 +1,4 @@
-#include "ui/ImageWidget.h"
+#include "widgets/ImageWidget.h"
 
 #include <QPainter>
 

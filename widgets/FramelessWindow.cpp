@@ -1,4 +1,4 @@
-#include "ui/FramelessWindow.h"
+#include "widgets/FramelessWindow.h"
 
 #include "canvas/SkinImage.h"
 

@@ -1,4 +1,4 @@
-#include "ui/Slider.h"
+#include "widgets/Slider.h"
 
 Slider::Slider(Qt::Orientation orientation, QWidget* parent)
     : QSlider(orientation, parent)

@@ -1,4 +1,4 @@
-#include "ui/ImageButton.h"
+#include "widgets/ImageButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

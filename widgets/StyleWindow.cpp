@@ -1,4 +1,4 @@
-#include "ui/StyleWindow.h"
+#include "widgets/StyleWindow.h"
 
 #include <QCoreApplication>
 #include <QEvent>
