@@ -6,8 +6,8 @@
 #include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
 #include "sources/PhotographSource.h"
-#include "widgets/ImageButton.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
 #include <QDir>
 #include <QPainter>
