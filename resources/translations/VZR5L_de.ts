@@ -26,8 +26,36 @@
 <context>
     <name>FilmControls</name>
     <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>Alle unterstützten Mediendateien (*.avi *.mov *.mp4)</translation>
+        <source>Open a film</source>
+        <translation>Film öffnen</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Fast reverse</source>
+        <translation>Schneller Rücklauf</translation>
+    </message>
+    <message>
+        <source>Fast forward</source>
+        <translation>Schneller Vorlauf</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Lautstärke</translation>
+    </message>
+    <message>
+        <source>All supported media files (%1)</source>
+        <translation>Alle unterstützten Mediendateien (%1)</translation>
     </message>
 </context>
 <context>
@@ -235,6 +263,33 @@
     <message>
         <source>Best fit</source>
         <translation>Ganz</translation>
+    </message>
+</context>
+<context>
+    <name>PhotographControls</name>
+    <message>
+        <source>Open a photograph and its folder</source>
+        <translation>Foto und seinen Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Previous photograph</source>
+        <translation>Vorheriges Foto</translation>
+    </message>
+    <message>
+        <source>Slide show</source>
+        <translation>Diashow</translation>
+    </message>
+    <message>
+        <source>Next photograph</source>
+        <translation>Nächstes Foto</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Miniaturansichten</translation>
+    </message>
+    <message>
+        <source>Slide-show interval</source>
+        <translation>Diashow-Intervall</translation>
     </message>
 </context>
 <context>

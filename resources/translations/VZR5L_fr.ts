@@ -26,8 +26,36 @@
 <context>
     <name>FilmControls</name>
     <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>Tous les fichiers multimédias pris en charge (*.avi *.mov *.mp4)</translation>
+        <source>Open a film</source>
+        <translation>Ouvrir un film</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Lecture</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêt</translation>
+    </message>
+    <message>
+        <source>Fast reverse</source>
+        <translation>Retour rapide</translation>
+    </message>
+    <message>
+        <source>Fast forward</source>
+        <translation>Avance rapide</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>All supported media files (%1)</source>
+        <translation>Tous les fichiers multimédias pris en charge (%1)</translation>
     </message>
 </context>
 <context>
@@ -235,6 +263,33 @@
     <message>
         <source>Best fit</source>
         <translation>Ajusté</translation>
+    </message>
+</context>
+<context>
+    <name>PhotographControls</name>
+    <message>
+        <source>Open a photograph and its folder</source>
+        <translation>Ouvrir une photo et son dossier</translation>
+    </message>
+    <message>
+        <source>Previous photograph</source>
+        <translation>Photo précédente</translation>
+    </message>
+    <message>
+        <source>Slide show</source>
+        <translation>Diaporama</translation>
+    </message>
+    <message>
+        <source>Next photograph</source>
+        <translation>Photo suivante</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Miniatures</translation>
+    </message>
+    <message>
+        <source>Slide-show interval</source>
+        <translation>Intervalle du diaporama</translation>
     </message>
 </context>
 <context>

@@ -26,8 +26,36 @@
 <context>
     <name>FilmControls</name>
     <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>サポートされているすべてのメディアファイル (*.avi *.mov *.mp4)</translation>
+        <source>Open a film</source>
+        <translation>動画を開く</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Fast reverse</source>
+        <translation>早戻し</translation>
+    </message>
+    <message>
+        <source>Fast forward</source>
+        <translation>早送り</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>All supported media files (%1)</source>
+        <translation>サポートされているすべてのメディアファイル (%1)</translation>
     </message>
 </context>
 <context>
@@ -235,6 +263,33 @@
     <message>
         <source>Best fit</source>
         <translation>全体</translation>
+    </message>
+</context>
+<context>
+    <name>PhotographControls</name>
+    <message>
+        <source>Open a photograph and its folder</source>
+        <translation>写真とそのフォルダーを開く</translation>
+    </message>
+    <message>
+        <source>Previous photograph</source>
+        <translation>前の写真</translation>
+    </message>
+    <message>
+        <source>Slide show</source>
+        <translation>スライドショー</translation>
+    </message>
+    <message>
+        <source>Next photograph</source>
+        <translation>次の写真</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>サムネイル</translation>
+    </message>
+    <message>
+        <source>Slide-show interval</source>
+        <translation>スライドショーの間隔</translation>
     </message>
 </context>
 <context>

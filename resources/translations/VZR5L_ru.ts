@@ -26,8 +26,36 @@
 <context>
     <name>FilmControls</name>
     <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>Все поддерживаемые медиафайлы (*.avi *.mov *.mp4)</translation>
+        <source>Open a film</source>
+        <translation>Открыть фильм</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Воспроизвести</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <source>Fast reverse</source>
+        <translation>Быстрая перемотка назад</translation>
+    </message>
+    <message>
+        <source>Fast forward</source>
+        <translation>Быстрая перемотка вперёд</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Громкость</translation>
+    </message>
+    <message>
+        <source>All supported media files (%1)</source>
+        <translation>Все поддерживаемые медиафайлы (%1)</translation>
     </message>
 </context>
 <context>
@@ -235,6 +263,33 @@
     <message>
         <source>Best fit</source>
         <translation>Весь</translation>
+    </message>
+</context>
+<context>
+    <name>PhotographControls</name>
+    <message>
+        <source>Open a photograph and its folder</source>
+        <translation>Открыть фотографию и её папку</translation>
+    </message>
+    <message>
+        <source>Previous photograph</source>
+        <translation>Предыдущая фотография</translation>
+    </message>
+    <message>
+        <source>Slide show</source>
+        <translation>Слайд-шоу</translation>
+    </message>
+    <message>
+        <source>Next photograph</source>
+        <translation>Следующая фотография</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Миниатюры</translation>
+    </message>
+    <message>
+        <source>Slide-show interval</source>
+        <translation>Интервал слайд-шоу</translation>
     </message>
 </context>
 <context>

@@ -26,8 +26,36 @@
 <context>
     <name>FilmControls</name>
     <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>所有支援的媒體檔案 (*.avi *.mov *.mp4)</translation>
+        <source>Open a film</source>
+        <translation>開啟影片</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Fast reverse</source>
+        <translation>快速倒轉</translation>
+    </message>
+    <message>
+        <source>Fast forward</source>
+        <translation>快轉</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>All supported media files (%1)</source>
+        <translation>所有支援的媒體檔案 (%1)</translation>
     </message>
 </context>
 <context>
@@ -235,6 +263,33 @@
     <message>
         <source>Best fit</source>
         <translation>最適</translation>
+    </message>
+</context>
+<context>
+    <name>PhotographControls</name>
+    <message>
+        <source>Open a photograph and its folder</source>
+        <translation>開啟相片及其資料夾</translation>
+    </message>
+    <message>
+        <source>Previous photograph</source>
+        <translation>上一張相片</translation>
+    </message>
+    <message>
+        <source>Slide show</source>
+        <translation>投影片放映</translation>
+    </message>
+    <message>
+        <source>Next photograph</source>
+        <translation>下一張相片</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>縮圖</translation>
+    </message>
+    <message>
+        <source>Slide-show interval</source>
+        <translation>投影片放映間隔</translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -93,6 +95,7 @@ private slots:
     void printWithoutPrinterOrCancelled();
     void photographFolderAndCounter();
     void filmControls();
+    void barButtonsSayWhatTheyDo();
     void photographPopups();
 
 private:
@@ -672,6 +675,20 @@ void tst_Commands::photographFolderAndCounter()
     QVERIFY(dialogs.errors.isEmpty());
 }
 
+void tst_Commands::barButtonsSayWhatTheyDo()
+{
+    QStringList tips;
+    for (const char* bar : { "filmControlBar", "photographControlBar" }) {
+        const QList<ImageButton*> buttons = child<QWidget>(bar)->findChildren<ImageButton*>();
+        QVERIFY(buttons.size() >= 6);
+        for (ImageButton* button : buttons) {
+            QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+            tips << button->toolTip();
+        }
+    }
+    QCOMPARE(QSet<QString>(tips.begin(), tips.end()).size(), tips.size());
+}
+
 void tst_Commands::filmControls()
 {
     child("filmButton")->click();
@@ -680,7 +697,13 @@ void tst_Commands::filmControls()
     dialogs.pick = home.filePath("no such film.mp4");
     child("ICON_FILM_OPEN")->click();
     QCOMPARE(dialogs.folders, QStringList { recordFolder });
-    QCOMPARE(dialogs.filters, QStringList { "All supported media files (*.avi *.mov *.mp4)" });
+    QCOMPARE(dialogs.filters.size(), 1);
+    // Every container the player plays.
+    for (const char* pattern : { "*.mp4", "*.mov", "*.m4v", "*.mkv", "*.webm", "*.avi", "*.mpg", "*.mpeg",
+             "*.wmv", "*.flv", "*.ogv", "*.ts" })
+        QVERIFY2(dialogs.filters.at(0).split(QRegularExpression(QStringLiteral("[ ()]"))).contains(pattern),
+            pattern);
+    QVERIFY(dialogs.filters.at(0).startsWith(QStringLiteral("All supported media files (")));
     QVERIFY(!film->isLoaded());
 
     dialogs.pick = QStringLiteral(REVUZA_TEST_DATA "/film_h264.mov");
