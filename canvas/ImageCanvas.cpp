@@ -66,20 +66,12 @@ ImageCanvas::~ImageCanvas() = default;
 
 void ImageCanvas::imageCaptured(const QImage& image)
 {
-    std::vector<uchar> buffer;
-    int width = 0;
-    int height = 0;
     {
         QMutexLocker locker(&mutex);
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-        width = rgb.width();
-        height = rgb.height();
-        const size_t packed = size_t(width) * 3;
-        buffer.resize(packed * size_t(height));
-        for (int y = 0; y < height; ++y)
-            std::memcpy(buffer.data() + packed * size_t(y), rgb.constScanLine(y), packed);
+        runPipeline(FrameProcessing::ownedPicture(image));
     }
-    imageCaptured(buffer.data(), width, height, false, false);
+    QMetaObject::invokeMethod(
+        this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha)
@@ -88,46 +80,9 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
     const bool empty = bytes == nullptr || width <= 0 || height <= 0;
     {
         QMutexLocker locker(&mutex);
-        ++frames;
-
         const QImage incoming
             = empty ? QImage() : FrameProcessing::unpack(bytes, width, height, flipVertical, hasAlpha);
-        QImage working;
-        if (frozen && !sourceImage.isNull()) {
-            working = sourceImage;
-        } else {
-            sourceImage = incoming;
-            working = incoming;
-        }
-
-        if (working.size() != imageSize) {
-            const bool wasEmpty = imageSize.isEmpty();
-            imageSize = working.size();
-            paintLayer = QImage(
-                rotation % 2 == 1 ? imageSize.transposed() : imageSize, QImage::Format_ARGB32_Premultiplied);
-            paintLayer.fill(Qt::transparent);
-            // After an empty frame (or before the first) there is no view to keep: best fit, top left.
-            if (wasEmpty)
-                zoom(QPointF(0, 0), 0);
-            else
-                zoom(centerPoint(), int(scale));
-        }
-
-        FrameProcessing::FrameState state;
-        state.rotation = rotation;
-        state.scale = scale;
-        state.viewport = QPoint(viewportX, viewportY);
-        state.effect = effectMode;
-        state.mask = maskMode;
-        state.layer = hasPainting ? &paintLayer : nullptr;
-        state.tiles = &paintTiles;
-        const QImage output = FrameProcessing::process(std::move(working), state);
-
-        if (snapshotActive)
-            takeSnapshot(output);
-        outputImage = output;
-        displayImage = output;
-
+        const QImage output = runPipeline(incoming);
         // An untouched incoming picture is already what the buffer holds.
         const bool untouched = !output.isNull() && output.constBits() == incoming.constBits();
         if (!empty && !untouched && output.width() == width && output.height() == height)
@@ -135,6 +90,47 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
     }
     QMetaObject::invokeMethod(
         this, [this] { update(); }, Qt::QueuedConnection);
+}
+
+QImage ImageCanvas::runPipeline(const QImage& incoming)
+{
+    ++frames;
+    QImage working;
+    if (frozen && !sourceImage.isNull()) {
+        working = sourceImage;
+    } else {
+        sourceImage = incoming;
+        working = incoming;
+    }
+
+    if (working.size() != imageSize) {
+        const bool wasEmpty = imageSize.isEmpty();
+        imageSize = working.size();
+        paintLayer = QImage(
+            rotation % 2 == 1 ? imageSize.transposed() : imageSize, QImage::Format_ARGB32_Premultiplied);
+        paintLayer.fill(Qt::transparent);
+        // After an empty frame (or before the first) there is no view to keep: best fit, top left.
+        if (wasEmpty)
+            zoom(QPointF(0, 0), 0);
+        else
+            zoom(centerPoint(), int(scale));
+    }
+
+    FrameProcessing::FrameState state;
+    state.rotation = rotation;
+    state.scale = scale;
+    state.viewport = QPoint(viewportX, viewportY);
+    state.effect = effectMode;
+    state.mask = maskMode;
+    state.layer = hasPainting ? &paintLayer : nullptr;
+    state.tiles = &paintTiles;
+    const QImage output = FrameProcessing::process(std::move(working), state);
+
+    if (snapshotActive)
+        takeSnapshot(output);
+    outputImage = output;
+    displayImage = output;
+    return output;
 }
 
 void ImageCanvas::startAutoRefresh()
@@ -338,10 +334,86 @@ void ImageCanvas::paintEvent(QPaintEvent*)
     }
     if (osd)
         osd->postPaint(&painter);
+    paintNotice(painter);
     painter.setPen(
         QPen(QBrush(QColor(QStringLiteral("#484848"))), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(1, 1, ww - 2, wh - 2);
+}
+
+void ImageCanvas::setNotice(Notice notice)
+{
+    if (notice == currentNotice)
+        return;
+    currentNotice = notice;
+    update(); // no frame may come to repaint it
+}
+
+void ImageCanvas::setRecordingNote(RecordingNote note)
+{
+    if (note == currentNote)
+        return;
+    currentNote = note;
+    update();
+}
+
+QStringList ImageCanvas::noticeLines() const
+{
+    QStringList lines;
+    switch (currentNotice) {
+    case Notice::None:
+        break;
+    case Notice::WaitingForCamera:
+        lines << tr("Waiting for the camera…");
+        break;
+    case Notice::CameraDisconnected:
+        lines << tr("The camera is disconnected.");
+        break;
+    case Notice::UnshowablePictures:
+        lines << tr("The camera sends pictures that cannot be shown.");
+        break;
+    case Notice::RecordingSaved:
+        lines << tr("Camera disconnected. The recording was saved.");
+        break;
+    }
+    switch (currentNote) {
+    case RecordingNote::None:
+        break;
+    case RecordingNote::Resumed:
+        lines << tr("The camera is back: recording goes on in a new movie.");
+        break;
+    case RecordingNote::NotResumed:
+        lines << tr("The camera came back too late to go on recording.");
+        break;
+    }
+    return lines;
+}
+
+// Painted with the canvas lock held, over the picture and the symbols.
+void ImageCanvas::paintNotice(QPainter& painter)
+{
+    const QStringList lines = noticeLines();
+    if (lines.isEmpty())
+        return;
+    const bool stale = currentNotice == Notice::CameraDisconnected
+        || currentNotice == Notice::UnshowablePictures || currentNotice == Notice::RecordingSaved;
+    if (stale && displayImage.width() > 0)
+        painter.fillRect(rect(), QColor(0, 0, 0, 150));
+    QFont font = painter.font();
+    font.setPixelSize(std::max(14, std::min(28, height() / 20)));
+    font.setBold(true);
+    painter.save();
+    painter.setFont(font);
+    const QString text = lines.join(QLatin1Char('\n'));
+    const QRect area = rect().adjusted(16, 16, -16, -16);
+    QRect box = painter.fontMetrics().boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text);
+    box.adjust(-14, -10, 14, 10);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 190));
+    painter.drawRoundedRect(box, 8, 8);
+    painter.setPen(Qt::white);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text);
+    painter.restore();
 }
 
 void ImageCanvas::resizeEvent(QResizeEvent*)

@@ -70,6 +70,33 @@
     </message>
 </context>
 <context>
+    <name>ImageCanvas</name>
+    <message>
+        <source>Waiting for the camera…</source>
+        <translation>Esperando la cámara…</translation>
+    </message>
+    <message>
+        <source>The camera is disconnected.</source>
+        <translation>La cámara está desconectada.</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>La cámara envía imágenes que no se pueden mostrar.</translation>
+    </message>
+    <message>
+        <source>Camera disconnected. The recording was saved.</source>
+        <translation>Cámara desconectada. La grabación se ha guardado.</translation>
+    </message>
+    <message>
+        <source>The camera is back: recording goes on in a new movie.</source>
+        <translation>La cámara ha vuelto: la grabación continúa en un vídeo nuevo.</translation>
+    </message>
+    <message>
+        <source>The camera came back too late to go on recording.</source>
+        <translation>La cámara volvió demasiado tarde para continuar la grabación.</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>
@@ -312,6 +339,10 @@
     <message>
         <source>The recording could not be saved: %1</source>
         <translation>No se pudo guardar la grabación: %1</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>La cámara envía imágenes que no se pueden mostrar.</translation>
     </message>
 </context>
 <context>

@@ -70,6 +70,33 @@
     </message>
 </context>
 <context>
+    <name>ImageCanvas</name>
+    <message>
+        <source>Waiting for the camera…</source>
+        <translation>En attente de la caméra…</translation>
+    </message>
+    <message>
+        <source>The camera is disconnected.</source>
+        <translation>La caméra est déconnectée.</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>La caméra envoie des images qui ne peuvent pas être affichées.</translation>
+    </message>
+    <message>
+        <source>Camera disconnected. The recording was saved.</source>
+        <translation>Caméra déconnectée. L&apos;enregistrement a été sauvegardé.</translation>
+    </message>
+    <message>
+        <source>The camera is back: recording goes on in a new movie.</source>
+        <translation>La caméra est de retour : l&apos;enregistrement continue dans une nouvelle vidéo.</translation>
+    </message>
+    <message>
+        <source>The camera came back too late to go on recording.</source>
+        <translation>La caméra est revenue trop tard pour reprendre l&apos;enregistrement.</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>
@@ -312,6 +339,10 @@
     <message>
         <source>The recording could not be saved: %1</source>
         <translation>Impossible d&apos;enregistrer la vidéo : %1</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>La caméra envoie des images qui ne peuvent pas être affichées.</translation>
     </message>
 </context>
 <context>

@@ -70,6 +70,33 @@
     </message>
 </context>
 <context>
+    <name>ImageCanvas</name>
+    <message>
+        <source>Waiting for the camera…</source>
+        <translation>カメラを待っています…</translation>
+    </message>
+    <message>
+        <source>The camera is disconnected.</source>
+        <translation>カメラが切断されています。</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>カメラから表示できない画像が送られています。</translation>
+    </message>
+    <message>
+        <source>Camera disconnected. The recording was saved.</source>
+        <translation>カメラが切断されました。録画は保存されました。</translation>
+    </message>
+    <message>
+        <source>The camera is back: recording goes on in a new movie.</source>
+        <translation>カメラが戻りました。新しい動画で録画を続けます。</translation>
+    </message>
+    <message>
+        <source>The camera came back too late to go on recording.</source>
+        <translation>カメラの復帰が遅かったため、録画は再開されません。</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>
@@ -312,6 +339,10 @@
     <message>
         <source>The recording could not be saved: %1</source>
         <translation>録画を保存できませんでした: %1</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>カメラから表示できない画像が送られています。</translation>
     </message>
 </context>
 <context>

@@ -70,6 +70,33 @@
     </message>
 </context>
 <context>
+    <name>ImageCanvas</name>
+    <message>
+        <source>Waiting for the camera…</source>
+        <translation>Ожидание камеры…</translation>
+    </message>
+    <message>
+        <source>The camera is disconnected.</source>
+        <translation>Камера отключена.</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>Камера передаёт изображения, которые нельзя показать.</translation>
+    </message>
+    <message>
+        <source>Camera disconnected. The recording was saved.</source>
+        <translation>Камера отключена. Запись сохранена.</translation>
+    </message>
+    <message>
+        <source>The camera is back: recording goes on in a new movie.</source>
+        <translation>Камера снова подключена: запись продолжается в новый ролик.</translation>
+    </message>
+    <message>
+        <source>The camera came back too late to go on recording.</source>
+        <translation>Камера вернулась слишком поздно, чтобы продолжить запись.</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>
@@ -312,6 +339,10 @@
     <message>
         <source>The recording could not be saved: %1</source>
         <translation>Не удалось сохранить запись: %1</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>Камера передаёт изображения, которые нельзя показать.</translation>
     </message>
 </context>
 <context>

@@ -70,6 +70,33 @@
     </message>
 </context>
 <context>
+    <name>ImageCanvas</name>
+    <message>
+        <source>Waiting for the camera…</source>
+        <translation>正在等待攝影機…</translation>
+    </message>
+    <message>
+        <source>The camera is disconnected.</source>
+        <translation>攝影機已中斷連線。</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>攝影機傳送的畫面無法顯示。</translation>
+    </message>
+    <message>
+        <source>Camera disconnected. The recording was saved.</source>
+        <translation>攝影機已中斷連線。錄影已儲存。</translation>
+    </message>
+    <message>
+        <source>The camera is back: recording goes on in a new movie.</source>
+        <translation>攝影機已恢復：錄影將在新的影片中繼續。</translation>
+    </message>
+    <message>
+        <source>The camera came back too late to go on recording.</source>
+        <translation>攝影機恢復得太晚，無法繼續錄影。</translation>
+    </message>
+</context>
+<context>
     <name>LiveSource</name>
     <message>
         <source>The camera cannot stream at the recording resolution.</source>
@@ -312,6 +339,10 @@
     <message>
         <source>The recording could not be saved: %1</source>
         <translation>無法儲存錄影：%1</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>攝影機傳送的畫面無法顯示。</translation>
     </message>
 </context>
 <context>
