@@ -56,6 +56,8 @@ private slots:
     void rotationMatchesQt();
     void negativeMatchesQt_data();
     void negativeMatchesQt();
+    void mosaicMatchesCellMeans_data();
+    void mosaicMatchesCellMeans();
     void tiledCompositeMatchesWhole_data();
     void tiledCompositeMatchesWhole();
     void tilesFollowTheLayer();
@@ -269,6 +271,52 @@ void FrameProcessingTest::negativeMatchesQt()
     expected.invertPixels(QImage::InvertRgb);
     applyEffect(picture, EFFECT_NEGATIVE);
     QCOMPARE(picture, expected);
+}
+
+void FrameProcessingTest::mosaicMatchesCellMeans_data()
+{
+    addSizesAndFormats();
+    for (const QImage::Format format : { QImage::Format_RGB888, QImage::Format_ARGB32 })
+        QTest::addRow("1920x1080 %s", format == QImage::Format_RGB888 ? "24-bit" : "32-bit")
+            << QSize(1920, 1080) << int(format);
+}
+
+// Each cell, whole or cut by the picture's edge, takes the truncated mean of its red, green and
+// blue; 32-bit pixels keep whatever alpha they had.
+void FrameProcessingTest::mosaicMatchesCellMeans()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    QImage picture(size, QImage::Format(format));
+    QRandomGenerator random(quint32(size.width() * 7 + size.height()));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < picture.bytesPerLine(); ++x)
+            picture.scanLine(y)[x] = uchar(random.generate());
+    const int bpp = picture.depth() / 8;
+    // Red, green and blue offsets in a pixel; the alpha of a 32-bit one is its fourth byte.
+    const int channels[3] = { bpp == 3 ? 0 : 2, 1, bpp == 3 ? 2 : 0 };
+    QImage expected = picture.copy();
+    for (int top = 0; top < size.height(); top += mosaicCell) {
+        for (int left = 0; left < size.width(); left += mosaicCell) {
+            const int bottom = std::min(size.height(), top + mosaicCell);
+            const int right = std::min(size.width(), left + mosaicCell);
+            for (const int c : channels) {
+                int sum = 0;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x < right; ++x)
+                        sum += picture.constScanLine(y)[x * bpp + c];
+                const int mean = sum / ((bottom - top) * (right - left));
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x < right; ++x)
+                        expected.scanLine(y)[x * bpp + c] = uchar(mean);
+            }
+        }
+    }
+    applyEffect(picture, EFFECT_MOSAIC);
+    for (int y = 0; y < size.height(); ++y)
+        QVERIFY2(
+            std::memcmp(picture.constScanLine(y), expected.constScanLine(y), size_t(size.width()) * bpp) == 0,
+            qPrintable(QStringLiteral("row %1").arg(y)));
 }
 
 void FrameProcessingTest::tiledCompositeMatchesWhole_data()
