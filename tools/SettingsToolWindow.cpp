@@ -334,11 +334,13 @@ void SettingsToolWindow::recordingResolutionChanged(int index)
     } else if (index != 2) {
         return;
     }
-    const QMessageBox::StandardButton answer = QMessageBox::question(this, tr("Question"),
+    QMessageBox box(QMessageBox::Question, tr("Question"),
         tr("Using a recording resolution of 1920x1080 may cause low framerate when the PC isn't powerful. "
            "Continue?"),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+        QMessageBox::Yes | QMessageBox::No, this);
+    // The window's grey labels suit its dark skin, not the box's light one.
+    box.setStyleSheet(QStringLiteral("QLabel { color: palette(window-text); }"));
+    if (box.exec() != QMessageBox::Yes)
         recordingResolutionCombo->setCurrentIndex(
             cameraSizes.isEmpty() ? 1 : nearestIndex(cameraSizes, QSize(1280, 720)));
 }
