@@ -55,6 +55,16 @@ QLineEdit* readOnlyEdit(const QString& text, QWidget* parent, int x, int y)
     return item;
 }
 
+// The field is narrow and a folder's name is at its end: the middle gives way, the tooltip has it all.
+void showFolder(QLineEdit* field, const QString& folder)
+{
+    field->ensurePolished();
+    const int room = field->width() - 12;
+    field->setText(field->fontMetrics().elidedText(folder, Qt::ElideMiddle, room));
+    field->setToolTip(folder);
+    field->setCursorPosition(0);
+}
+
 ImageButton* popupButton(const QString& text, QWidget* parent, int x, int y)
 {
     ImageButton* item = new ImageButton(QStringLiteral("POPUP_BUTTON"), parent, x, y);
@@ -201,8 +211,12 @@ SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, ToolHost* host)
     const QString locale = QLocale::system().name();
     const bool ownFolderText = locale == QLatin1String("ja_JP") || locale == QLatin1String("ru_RU");
     label(ownFolderText ? tr("RecordingSave") : tr("Recording"), this, 8, 195);
-    snapshotPathEdit = readOnlyEdit(Config::snapshotPath(), this, 105, 145);
-    recordPathEdit = readOnlyEdit(Config::recordPath(), this, 105, 195);
+    snapshotFolder = Config::snapshotPath();
+    recordFolder = Config::recordPath();
+    snapshotPathEdit = readOnlyEdit(QString(), this, 105, 145);
+    recordPathEdit = readOnlyEdit(QString(), this, 105, 195);
+    showFolder(snapshotPathEdit, snapshotFolder);
+    showFolder(recordPathEdit, recordFolder);
 
     if (cameraSizes.isEmpty()) {
         for (const char* name : resolutionNames) {
@@ -349,24 +363,28 @@ void SettingsToolWindow::snapshotFileBrowse()
 {
     const QString folder
         = QFileDialog::getExistingDirectory(nullptr, QString(), QString(), QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty())
-        snapshotPathEdit->setText(folder);
+    if (!folder.isEmpty()) {
+        snapshotFolder = folder;
+        showFolder(snapshotPathEdit, folder);
+    }
 }
 
 void SettingsToolWindow::recordFileBrowse()
 {
     const QString folder
         = QFileDialog::getExistingDirectory(nullptr, QString(), QString(), QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty())
-        recordPathEdit->setText(folder);
+    if (!folder.isEmpty()) {
+        recordFolder = folder;
+        showFolder(recordPathEdit, folder);
+    }
 }
 
 void SettingsToolWindow::settingsOk()
 {
     Config::setSnapshotMode(captureModes[captureCombo->currentIndex()]);
     Config::setSnapshotInterval(intervalTimes[intervalCombo->currentIndex()]);
-    Config::setSnapshotPath(snapshotPathEdit->text());
-    Config::setRecordPath(recordPathEdit->text());
+    Config::setSnapshotPath(snapshotFolder);
+    Config::setRecordPath(recordFolder);
     LiveSource* live = host->liveSource();
     if (cameraSizes.isEmpty()) {
         Config::setResolutionIndex(resolutionCombo->currentIndex());

@@ -339,8 +339,8 @@ void SettingsToolTest::initialValues()
     QCOMPARE(form.interval->currentText(), intervalShown);
     QCOMPARE(form.resolution->currentIndex(), resolution);
     QCOMPARE(form.recordingResolution->currentIndex(), recordingResolution);
-    QCOMPARE(form.snapshotPath->text(), QStringLiteral("/no/such/images"));
-    QCOMPARE(form.recordPath->text(), QStringLiteral("/no/such/videos"));
+    QCOMPARE(form.snapshotPath->toolTip(), QStringLiteral("/no/such/images"));
+    QCOMPARE(form.recordPath->toolTip(), QStringLiteral("/no/such/videos"));
 
     form.ok->click();
     QVERIFY(popup.isHidden());
@@ -408,13 +408,13 @@ void SettingsToolTest::browseThenCancel()
         ModalAnswerer answerer(chooseFolder(QString()));
         form.snapshotBrowse->click();
         QCOMPARE(answerer.dialogs.size(), 1);
-        QCOMPARE(form.snapshotPath->text(), stored);
+        QCOMPARE(form.snapshotPath->toolTip(), stored);
     }
     {
         ModalAnswerer answerer(chooseFolder(folder.path()));
         form.snapshotBrowse->click();
         QCOMPARE(answerer.dialogs.size(), 1);
-        QCOMPARE(form.snapshotPath->text(), folder.path());
+        QCOMPARE(form.snapshotPath->toolTip(), folder.path());
     }
     form.cancel->click();
     QVERIFY(popup.isHidden());
@@ -436,7 +436,7 @@ void SettingsToolTest::okStoresEveryValue()
         ModalAnswerer answerer(chooseFolder(videos.path()));
         form.recordBrowse->click();
     }
-    QCOMPARE(form.recordPath->text(), videos.path());
+    QCOMPARE(form.recordPath->toolTip(), videos.path());
     form.capture->setCurrentIndex(1);
     form.interval->setCurrentIndex(9);
     form.resolution->setCurrentIndex(0);
