@@ -30,11 +30,10 @@ QStringList buttonOverflows(const QWidget* window)
         if (button->text().isEmpty())
             continue;
         const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
-        if (textWidth > button->width() - 2 * margin)
-            faults << QStringLiteral("%1: %2 px in a %3 px button")
-                          .arg(button->text())
-                          .arg(textWidth)
-                          .arg(button->width());
+        const int room = button->textArea().width();
+        if (textWidth > room - 2 * margin)
+            faults
+                << QStringLiteral("%1: %2 px in a %3 px button").arg(button->text()).arg(textWidth).arg(room);
     }
     return faults;
 }
