@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs a command in a private desktop session of its own, started and stopped here:
 #   x11          Xvfb at 100 % (Xft.dpi 96)
+#   x11-150      Xvfb at 150 % (Xft.dpi 144)
 #   x11-200      Xvfb at 200 % (Xft.dpi 192, as GNOME and KDE set it for a 200 % screen)
 #   wayland      a headless weston at scale 1, the command a native Wayland client
 #   wayland-200  the same at scale 2
 # The screen is 1600 x 1200 logical pixels in every case. Above 100 % Qt scales as the program
 # asks it to (fractional factors passed through), since tests do not run the program's main().
+# REVUZA_DESKTOP_SCALE tells the command the scale the desktop asks for.
 set -euo pipefail
 kind=$1
 shift
@@ -14,17 +16,18 @@ scaled() {
 }
 
 x11() {
-    local dpi=$1 scale=$2
-    shift 2
+    local dpi=$1
+    shift
     # -noreset: the resource set by xrdb would otherwise go with the server's reset when xrdb, its
     # first client, disconnects.
-    exec xvfb-run -a -s "-screen 0 $((1600 * scale))x$((1200 * scale))x24 -dpi 96 -noreset" \
+    exec xvfb-run -a -s "-screen 0 $((1600 * dpi / 96))x$((1200 * dpi / 96))x24 -dpi 96 -noreset" \
         sh -c 'echo "Xft.dpi: $0" | xrdb -nocpp -merge && exec "$@"' "$dpi" "$@"
 }
 
 wayland() {
     local scale=$1
     shift
+    export REVUZA_DESKTOP_SCALE=$scale
     local runtime socket weston status=0
     runtime=$(mktemp -d)
     chmod 700 "$runtime"
@@ -56,8 +59,9 @@ wayland() {
 }
 
 case $kind in
-x11) x11 96 1 "$@" ;;
-x11-200) scaled && x11 192 2 "$@" ;;
+x11) x11 96 "$@" ;;
+x11-150) scaled && export REVUZA_DESKTOP_SCALE=1.5 && x11 144 "$@" ;;
+x11-200) scaled && export REVUZA_DESKTOP_SCALE=2 && x11 192 "$@" ;;
 wayland) scaled && wayland 1 "$@" ;;
 wayland-200) scaled && wayland 2 "$@" ;;
 *)

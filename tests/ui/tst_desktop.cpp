@@ -146,6 +146,21 @@ void DesktopTest::windowAtItsSize()
     QCOMPARE(find(shot.copy(QRect(origin, window->size() * ratio)), window->grab(bottomLeft).toImage()),
         bottomLeft.topLeft() * ratio);
     QCOMPARE(window->grab().size(), QSize(938, 768) * ratio);
+    // A button as its skin file draws it, the 2x drawing at 200 %.
+    const auto* about = window->findChild<ImageButton*>(QStringLiteral("aboutButton"));
+    QVERIFY(about);
+    const QImage drawing = QImage(ratio == 2 ? QStringLiteral(":/icons/Normal/AboutButton@2x.png")
+                                             : QStringLiteral(":/icons/Normal/AboutButton.png"))
+                               .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(drawing.size(), about->size() * ratio);
+    const QPoint at = origin + about->mapTo(window, QPoint()) * ratio;
+    int differing = 0;
+    for (int y = 0; y < drawing.height(); ++y) {
+        for (int x = 0; x < drawing.width(); ++x)
+            differing
+                += qAlpha(drawing.pixel(x, y)) == 255 && shot.pixel(at + QPoint(x, y)) != drawing.pixel(x, y);
+    }
+    QCOMPARE(differing, 0);
     qInfo("the window's area is %dx%d device pixels at (%d, %d)", int(938 * ratio), int(768 * ratio),
         origin.x(), origin.y());
 }

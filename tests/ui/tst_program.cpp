@@ -13,6 +13,13 @@ class tst_Program : public QObject
 
 private slots:
     void startsShowsItsSkinAndCloses();
+    void takesTheDesktopScale();
+
+private:
+    // Starts the program as a user does and waits for its window; false if none appears.
+    bool start(QProcess& program, ProgramWindow& window);
+    // The scale the session's desktop asks for (desktop_session.sh), 1 on a plain X server.
+    static double desktopScale() { return qEnvironmentVariable("REVUZA_DESKTOP_SCALE", "1").toDouble(); }
 };
 
 namespace {
@@ -25,12 +32,10 @@ QColor pieceColour(const char* piece, int x, int y)
 
 } // namespace
 
-void tst_Program::startsShowsItsSkinAndCloses()
+bool tst_Program::start(QProcess& program, ProgramWindow& window)
 {
-    ProgramWindow window;
-    QVERIFY(window.connected());
-
-    QProcess program;
+    if (!window.connected())
+        return false;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     // libxkbcommon-x11 hands strndup names that end at their length, not at a NUL, which the
     // sanitizer's strict string checks report on every connection to an X server.
@@ -40,14 +45,27 @@ void tst_Program::startsShowsItsSkinAndCloses()
             environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
     // Qt's own debug categories would bury the program's lines.
     environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    // The program must scale by itself, as it does when started from the desktop's menu.
+    for (const char* name :
+        { "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_SCALE_FACTOR" })
+        environment.remove(QLatin1String(name));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(REVUZA_PROGRAM), QStringList());
-    QVERIFY(program.waitForStarted());
-
+    if (!program.waitForStarted())
+        return false;
     QDeadlineTimer deadline(20000);
     while (!window.find(QStringLiteral("Diduvade Revuza")) && !deadline.hasExpired())
         QTest::qWait(20);
-    QVERIFY(window.find(QStringLiteral("Diduvade Revuza")));
+    return window.find(QStringLiteral("Diduvade Revuza"));
+}
+
+void tst_Program::startsShowsItsSkinAndCloses()
+{
+    if (desktopScale() != 1)
+        QSKIP("the skin's pixels are measured at 100 %");
+    ProgramWindow window;
+    QProcess program;
+    QVERIFY(start(program, window));
     QCOMPARE(window.size(), QSize(938, 768));
 
     // The skin: flat fill beside the panel and right of the canvas, the top and bottom bars, and
@@ -92,6 +110,38 @@ void tst_Program::startsShowsItsSkinAndCloses()
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+void tst_Program::takesTheDesktopScale()
+{
+    // The window's 938 x 768 at the desktop's scale, fractional ones included; at 200 % the
+    // about button's 2x drawing pixel for pixel.
+    ProgramWindow window;
+    QProcess program;
+    QVERIFY(start(program, window));
+    const double scale = desktopScale();
+    QTRY_COMPARE(window.size(), QSize(qRound(938 * scale), qRound(768 * scale)));
+    if (scale == 2) {
+        const QImage about = QImage(QStringLiteral(":/icons/Normal/AboutButton@2x.png"))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        QImage shot;
+        int differing = -1;
+        QDeadlineTimer deadline(10000);
+        while (differing != 0 && !deadline.hasExpired()) {
+            QTest::qWait(50);
+            shot = window.grab().convertToFormat(QImage::Format_ARGB32);
+            differing = 0;
+            for (int y = 0; y < about.height(); ++y) {
+                for (int x = 0; x < about.width(); ++x) {
+                    const QRgb pixel = about.pixel(x, y);
+                    differing += qAlpha(pixel) == 255 && shot.pixel(68 + x, 1426 + y) != pixel;
+                }
+            }
+        }
+        QCOMPARE(differing, 0);
+    }
+    window.requestClose();
+    QVERIFY(program.waitForFinished(20000));
 }
 
 QTEST_GUILESS_MAIN(tst_Program)
