@@ -27,15 +27,9 @@ class BenchOSD : public OSDProcessor
 public:
     BenchOSD(ImageCanvas* canvas, LiveSourceBase* source)
         : OSDProcessor(nullptr, canvas)
-        , source(source)
     {
+        setCamera(source);
     }
-
-protected:
-    LiveSourceBase* camera() const override { return source; }
-
-private:
-    LiveSourceBase* source;
 };
 
 QImage symbol(int width, int height)

@@ -3,7 +3,6 @@
 #include "canvas/EffectTable.h"
 #include "canvas/ImageCanvas.h"
 #include "sources/LiveSourceBase.h"
-#include "ui/MainWindow.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -20,7 +19,7 @@ SkinImage osdImage(const QString& name)
 
 } // namespace
 
-OSDProcessor::OSDProcessor(MainWindow* parent, ImageCanvas* canvas)
+OSDProcessor::OSDProcessor(QObject* parent, ImageCanvas* canvas)
     : QObject(parent)
     , canvas(canvas)
     , maskTimer(new Stopwatch)
@@ -171,14 +170,6 @@ void OSDProcessor::paintImageText(QPainter* painter, int x, int y, SkinImage ima
     // The first 38 pixels of the image hold the symbol; the text is centred in the rest.
     painter->drawText(
         x + 38 + (image.width() - 38 - textWidth) / 2, y + (metrics.height() + image.height()) / 2, text);
-}
-
-LiveSourceBase* OSDProcessor::camera() const
-{
-    // The main window owns its live source as a direct child. Looking it up through QObject keeps
-    // this library free of the main window's type, which the sanitizer builds would otherwise
-    // have to link for their type checks.
-    return parent() ? parent()->findChild<LiveSourceBase*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 bool OSDProcessor::within(const Stopwatch* timer, qint64 milliseconds) const

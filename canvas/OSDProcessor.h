@@ -2,14 +2,14 @@
 
 #include "canvas/SkinImage.h"
 #include "media/Stopwatch.h"
+#include "sources/LiveSourceBase.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
 class ImageCanvas;
-class LiveSourceBase;
-class MainWindow;
 class QPainter;
 
 // The status symbols painted over one canvas. Triggers load a symbol and restart its clock;
@@ -20,7 +20,7 @@ class OSDProcessor : public QObject
     Q_OBJECT
 
 public:
-    OSDProcessor(MainWindow* parent, ImageCanvas* canvas);
+    OSDProcessor(QObject* parent, ImageCanvas* canvas);
     ~OSDProcessor() override;
 
     void osdMask();
@@ -73,9 +73,10 @@ public:
     Stopwatch* snapshotFlashTimer;
     QRectF clipFrame;
 
-protected:
-    // The camera the brightness scale and the camera zoom display read; none reads as zeros.
-    virtual LiveSourceBase* camera() const;
+    // The camera the brightness scale and the camera zoom display read; none, or one since
+    // destroyed, reads as zeros.
+    void setCamera(LiveSourceBase* source) { liveCamera = source; }
+    LiveSourceBase* camera() const { return liveCamera; }
 
 private:
     bool within(const Stopwatch* timer, qint64 milliseconds) const;
@@ -84,4 +85,6 @@ private:
     void paintCameraZoom(QPainter* painter, int w, int h);
     void paintRecordingClock(QPainter* painter, int w, int h);
     void paintClipFrame(QPainter* painter);
+
+    QPointer<LiveSourceBase> liveCamera;
 };

@@ -1,12 +1,12 @@
 #include "tools/AboutToolWindow.h"
 
-#include "ui/MainWindow.h"
+#include "tools/ToolHost.h"
 #include "widgets/ImageButton.h"
 
 #include <QLabel>
 
-AboutToolWindow::AboutToolWindow(ImageButton* toolButton, MainWindow* mainWindow, QImage background)
-    : ToolWindow(background, toolButton, mainWindow, tr("About"))
+AboutToolWindow::AboutToolWindow(ImageButton* toolButton, ToolHost* host, QImage background)
+    : ToolWindow(background, toolButton, host->hostWidget(), tr("About"))
 {
     setStyleSheet(QStringLiteral("QLabel { font-family: Arial; font-size: ") + QStringLiteral("14")
         + QStringLiteral("px; color: gray; }QLineEdit { width: 124px; } QComboBox { width: 124px; } "));

@@ -2,7 +2,7 @@
 
 #include "tools/ToolWindow.h"
 
-class MainWindow;
+class ToolHost;
 
 // The program's version line with an OK button that closes it.
 class AboutToolWindow : public ToolWindow
@@ -10,7 +10,7 @@ class AboutToolWindow : public ToolWindow
     Q_OBJECT
 
 public:
-    AboutToolWindow(ImageButton* toolButton, MainWindow* mainWindow, QImage background);
+    AboutToolWindow(ImageButton* toolButton, ToolHost* host, QImage background);
 
 public slots:
     void AboutOk();

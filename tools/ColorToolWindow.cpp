@@ -2,7 +2,7 @@
 
 #include "canvas/ImageCanvas.h"
 #include "canvas/SkinImage.h"
-#include "ui/MainWindow.h"
+#include "tools/ToolHost.h"
 #include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
@@ -34,13 +34,13 @@ template<int N> int indexOf(ImageButton* const (&buttons)[N], QObject* button)
 
 } // namespace
 
-ColorToolWindow::ColorToolWindow(ImageButton* toolButton, MainWindow* mainWindow, QString title,
-    QString widthText, QString lineColorText, QString fillColorText)
-    : ToolWindow(QImage(), toolButton, mainWindow, title)
+ColorToolWindow::ColorToolWindow(ImageButton* toolButton, ToolHost* host, QString title, QString widthText,
+    QString lineColorText, QString fillColorText)
+    : ToolWindow(QImage(), toolButton, host->hostWidget(), title)
     , showLineColor(!lineColorText.isEmpty())
     , showFillColor(!fillColorText.isEmpty())
-    , canvas(mainWindow->currentCanvas())
-    , mainWindow(mainWindow)
+    , canvas(host->currentCanvas())
+    , host(host)
 {
     const char* background = showFillColor ? ":/icons/Background/POP_BK_COLOR_3LINE"
         : showLineColor                    ? ":/icons/Background/POP_BK_COLOR_2LINE"
@@ -90,12 +90,12 @@ ColorToolWindow::ColorToolWindow(ImageButton* toolButton, MainWindow* mainWindow
     }
 
     modeChanged();
-    connect(mainWindow, &MainWindow::modeChanged, this, &ColorToolWindow::modeChanged);
+    host->whenModeChanges(this, [this] { modeChanged(); });
 }
 
 void ColorToolWindow::modeChanged()
 {
-    canvas = mainWindow->currentCanvas();
+    canvas = host->currentCanvas();
     if (!canvas)
         return;
     const int width = canvas->lineWidth;
@@ -143,6 +143,6 @@ void ColorToolWindow::fillColorChanged()
 
 ImageCanvas* ColorToolWindow::currentCanvas()
 {
-    canvas = mainWindow->currentCanvas();
+    canvas = host->currentCanvas();
     return canvas;
 }

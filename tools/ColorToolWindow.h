@@ -5,7 +5,7 @@
 #include <QPointer>
 
 class ImageCanvas;
-class MainWindow;
+class ToolHost;
 
 // The popup of the seven drawing tools: stroke width, stroke colour and fill colour rows, written
 // straight into the current canvas. An empty row label leaves that row out.
@@ -14,7 +14,7 @@ class ColorToolWindow : public ToolWindow
     Q_OBJECT
 
 public:
-    ColorToolWindow(ImageButton* toolButton, MainWindow* mainWindow, QString title, QString widthText,
+    ColorToolWindow(ImageButton* toolButton, ToolHost* host, QString title, QString widthText,
         QString lineColorText, QString fillColorText);
 
 public slots:
@@ -33,5 +33,5 @@ private:
     ImageButton* lineColorButtons[4] = {};
     ImageButton* fillColorButtons[5] = {};
     QPointer<ImageCanvas> canvas;
-    MainWindow* mainWindow;
+    ToolHost* host;
 };

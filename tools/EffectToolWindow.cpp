@@ -3,7 +3,7 @@
 #include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
 #include "canvas/SkinImage.h"
-#include "ui/MainWindow.h"
+#include "tools/ToolHost.h"
 #include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <iterator>
 
-EffectToolWindow::EffectToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
-    : ToolWindow(SkinImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton, mainWindow,
-        tr("Color Effect"))
-    , mainWindow(mainWindow)
+EffectToolWindow::EffectToolWindow(ImageButton* toolButton, ToolHost* host)
+    : ToolWindow(SkinImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton,
+        host->hostWidget(), tr("Color Effect"))
+    , host(host)
 {
     QButtonGroup* group = new QButtonGroup(this);
     for (int k = 0; k < effectCount; ++k) {
@@ -26,13 +26,13 @@ EffectToolWindow::EffectToolWindow(ImageButton* toolButton, MainWindow* mainWind
         connect(effectButtons[k], &ImageButton::clicked, this, &EffectToolWindow::effectChanged);
         group->addButton(effectButtons[k]);
     }
-    connect(mainWindow, &MainWindow::modeChanged, this, &EffectToolWindow::modeChanged);
+    host->whenModeChanges(this, [this] { modeChanged(); });
     modeChanged();
 }
 
 void EffectToolWindow::setCurrentEffect(int index)
 {
-    ImageCanvas* canvas = mainWindow->currentCanvas();
+    ImageCanvas* canvas = host->currentCanvas();
     if (index < 0 || index >= effectCount || !canvas)
         return;
     const ImageCanvas::EffectMode mode = EffectTable::effects[index].mode;
@@ -41,13 +41,13 @@ void EffectToolWindow::setCurrentEffect(int index)
         canvas->effectMode = mode;
     }
     toolButton->setImage(EffectTable::effectIcon(mode, EffectTable::PanelButton));
-    if (OSDProcessor* osd = mainWindow->osdFor(canvas))
+    if (OSDProcessor* osd = host->osdFor(canvas))
         osd->osdEffect();
 }
 
 void EffectToolWindow::modeChanged()
 {
-    const ImageCanvas* canvas = mainWindow->currentCanvas();
+    const ImageCanvas* canvas = host->currentCanvas();
     if (!canvas)
         return;
     const int row = EffectTable::indexOf(canvas->effectMode);

@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-class MainWindow;
+class ToolHost;
 
 // The colour effect popup: four buttons that set the current canvas's effect, give the main
 // window's effect button the chosen look and let the canvas's display announce it.
@@ -15,7 +15,7 @@ class EffectToolWindow : public ToolWindow
     Q_OBJECT
 
 public:
-    EffectToolWindow(ImageButton* toolButton, MainWindow* mainWindow);
+    EffectToolWindow(ImageButton* toolButton, ToolHost* host);
 
     // Applies row `index` of the effect table; an index outside it changes nothing.
     void setCurrentEffect(int index);
@@ -25,7 +25,7 @@ public slots:
     void effectChanged();
 
 private:
-    MainWindow* mainWindow;
+    ToolHost* host;
     static constexpr int effectCount = int(std::size(EffectTable::effects));
     ImageButton* effectButtons[effectCount] = {};
 };

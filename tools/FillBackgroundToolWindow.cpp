@@ -2,7 +2,7 @@
 
 #include "canvas/ImageCanvas.h"
 #include "canvas/SkinImage.h"
-#include "ui/MainWindow.h"
+#include "tools/ToolHost.h"
 #include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
@@ -19,11 +19,11 @@ const char* const colorNames[] = { "WHITE", "BLACK", "YELLOW", "SKY", "NONE" };
 } // namespace
 
 FillBackgroundToolWindow::FillBackgroundToolWindow(
-    ImageButton* toolButton, MainWindow* mainWindow, QString title, QString fillColorText)
-    : ToolWindow(QImage(), toolButton, mainWindow, title)
+    ImageButton* toolButton, ToolHost* host, QString title, QString fillColorText)
+    : ToolWindow(QImage(), toolButton, host->hostWidget(), title)
     , showFillColor(!fillColorText.isEmpty())
-    , canvas(mainWindow->currentCanvas())
-    , mainWindow(mainWindow)
+    , canvas(host->currentCanvas())
+    , host(host)
 {
     setBackgroundImage(SkinImage(QStringLiteral(":/icons/Background/POP_BK_COLOR_1LINE")));
     alignToToolButton();
@@ -44,14 +44,14 @@ FillBackgroundToolWindow::FillBackgroundToolWindow(
     }
 
     modeChanged();
-    connect(mainWindow, &MainWindow::modeChanged, this, &FillBackgroundToolWindow::modeChanged);
+    host->whenModeChanges(this, [this] { modeChanged(); });
     if (canvas)
         canvas->fillCanvas(colors[0]);
 }
 
 void FillBackgroundToolWindow::modeChanged()
 {
-    canvas = mainWindow->currentCanvas();
+    canvas = host->currentCanvas();
     if (!canvas || !showFillColor)
         return;
     int index = 0;
@@ -65,7 +65,7 @@ void FillBackgroundToolWindow::modeChanged()
 void FillBackgroundToolWindow::colorChanged()
 {
     const auto button = std::find(std::begin(colorButtons), std::end(colorButtons), sender());
-    canvas = mainWindow->currentCanvas();
+    canvas = host->currentCanvas();
     if (button != std::end(colorButtons) && canvas)
         canvas->fillCanvas(colors[button - std::begin(colorButtons)]);
 }

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 class ImageCanvas;
-class MainWindow;
+class ToolHost;
 
 // The drawing board's background popup: opening it turns the board white, a colour button fills
 // the board with that colour.
@@ -14,8 +14,7 @@ class FillBackgroundToolWindow : public ToolWindow
     Q_OBJECT
 
 public:
-    FillBackgroundToolWindow(
-        ImageButton* toolButton, MainWindow* mainWindow, QString title, QString fillColorText);
+    FillBackgroundToolWindow(ImageButton* toolButton, ToolHost* host, QString title, QString fillColorText);
 
 public slots:
     void modeChanged();
@@ -25,5 +24,5 @@ private:
     bool showFillColor;
     ImageButton* colorButtons[4] = {};
     QPointer<ImageCanvas> canvas;
-    MainWindow* mainWindow;
+    ToolHost* host;
 };

@@ -3,7 +3,7 @@
 #include "canvas/EffectTable.h"
 #include "canvas/OSDProcessor.h"
 #include "canvas/SkinImage.h"
-#include "ui/MainWindow.h"
+#include "tools/ToolHost.h"
 #include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <iterator>
 
-MaskToolWindow::MaskToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
-    : ToolWindow(
-        SkinImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton, mainWindow, tr("Effect"))
-    , mainWindow(mainWindow)
+MaskToolWindow::MaskToolWindow(ImageButton* toolButton, ToolHost* host)
+    : ToolWindow(SkinImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), toolButton,
+        host->hostWidget(), tr("Effect"))
+    , host(host)
 {
     QButtonGroup* group = new QButtonGroup(this);
     for (int k = 0; k < maskCount; ++k) {
@@ -25,13 +25,13 @@ MaskToolWindow::MaskToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
         connect(maskButtons[k], &ImageButton::clicked, this, &MaskToolWindow::maskChanged);
         group->addButton(maskButtons[k]);
     }
-    connect(mainWindow, &MainWindow::modeChanged, this, &MaskToolWindow::modeChanged);
+    host->whenModeChanges(this, [this] { modeChanged(); });
     modeChanged();
 }
 
 void MaskToolWindow::setCurrentMask(int index)
 {
-    ImageCanvas* canvas = mainWindow->currentCanvas();
+    ImageCanvas* canvas = host->currentCanvas();
     if (index < 0 || index > maskCount || !canvas)
         return;
     const ImageCanvas::MaskMode mode
@@ -46,13 +46,13 @@ void MaskToolWindow::setCurrentMask(int index)
         toolButton->setChecked(true);
         toolButton->setImage(EffectTable::maskIcon(mode, EffectTable::PanelButton));
     }
-    if (OSDProcessor* osd = mainWindow->osdFor(canvas))
+    if (OSDProcessor* osd = host->osdFor(canvas))
         osd->osdMask();
 }
 
 void MaskToolWindow::modeChanged()
 {
-    const ImageCanvas* canvas = mainWindow->currentCanvas();
+    const ImageCanvas* canvas = host->currentCanvas();
     if (!canvas)
         return;
     const int row = EffectTable::indexOf(canvas->maskMode);

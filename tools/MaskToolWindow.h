@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-class MainWindow;
+class ToolHost;
 
 // The mask popup: four shapes for the current canvas's mask; the main window's mask button takes
 // the chosen look and carries the mask's on/off state.
@@ -15,7 +15,7 @@ class MaskToolWindow : public ToolWindow
     Q_OBJECT
 
 public:
-    MaskToolWindow(ImageButton* toolButton, MainWindow* mainWindow);
+    MaskToolWindow(ImageButton* toolButton, ToolHost* host);
 
     // Applies mask `index` - 1 of the effect table, 0 meaning no mask; an index outside the table
     // changes nothing.
@@ -28,5 +28,5 @@ public slots:
 private:
     static constexpr int maskCount = int(std::size(EffectTable::masks));
     ImageButton* maskButtons[maskCount] = {};
-    MainWindow* mainWindow;
+    ToolHost* host;
 };

@@ -3,7 +3,7 @@
 #include "app/Config.h"
 #include "canvas/SkinImage.h"
 #include "sources/LiveSource.h"
-#include "ui/MainWindow.h"
+#include "tools/ToolHost.h"
 #include "widgets/ImageButton.h"
 
 #include <QComboBox>
@@ -93,9 +93,9 @@ int pictureRowCount(const PictureControls& controls)
     return rows;
 }
 
-PictureControls openCameraControls(MainWindow* mainWindow)
+PictureControls openCameraControls(ToolHost* host)
 {
-    LiveSource* live = mainWindow ? mainWindow->liveSource() : nullptr;
+    LiveSource* live = host ? host->liveSource() : nullptr;
     return live ? live->pictureControls() : PictureControls();
 }
 
@@ -138,12 +138,12 @@ int nearestIndex(const QList<QSize>& sizes, QSize size)
 
 } // namespace
 
-SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
-    : ToolWindow(background(pictureRowCount(openCameraControls(mainWindow)) * rowHeight), toolButton,
-        mainWindow, tr("Setting"))
-    , mainWindow(mainWindow)
+SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, ToolHost* host)
+    : ToolWindow(background(pictureRowCount(openCameraControls(host)) * rowHeight), toolButton,
+        host->hostWidget(), tr("Setting"))
+    , host(host)
 {
-    LiveSource* live = mainWindow->liveSource();
+    LiveSource* live = host->liveSource();
     const PictureControls controls = live->pictureControls();
     cameraList = live->cameras();
     openCamera = live->camera();
@@ -303,7 +303,7 @@ int SettingsToolWindow::addPictureRows(const PictureControls& controls, int top)
 
 void SettingsToolWindow::writePictureControls()
 {
-    LiveSource* live = mainWindow->liveSource();
+    LiveSource* live = host->liveSource();
     const QString key = openCamera.key();
     const auto write = [&](PictureControl::Kind kind, int value) {
         Config::setPictureControl(key, kind, value);
@@ -365,7 +365,7 @@ void SettingsToolWindow::settingsOk()
     Config::setSnapshotInterval(intervalTimes[intervalCombo->currentIndex()]);
     Config::setSnapshotPath(snapshotPathEdit->text());
     Config::setRecordPath(recordPathEdit->text());
-    LiveSource* live = mainWindow->liveSource();
+    LiveSource* live = host->liveSource();
     if (cameraSizes.isEmpty()) {
         Config::setResolutionIndex(resolutionCombo->currentIndex());
         live->setResolution(Config::resolution());

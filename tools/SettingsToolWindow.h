@@ -7,7 +7,7 @@
 #include <QList>
 #include <QSize>
 
-class MainWindow;
+class ToolHost;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
@@ -21,7 +21,7 @@ class SettingsToolWindow : public ToolWindow
     Q_OBJECT
 
 public:
-    SettingsToolWindow(ImageButton* toolButton, MainWindow* mainWindow);
+    SettingsToolWindow(ImageButton* toolButton, ToolHost* host);
 
 public slots:
     void recordingResolutionChanged(int index);
@@ -43,7 +43,7 @@ private:
     void writePictureControls();
     QSize cameraSize(const QComboBox* list) const;
 
-    MainWindow* mainWindow;
+    ToolHost* host;
     QComboBox* captureCombo;
     QComboBox* intervalCombo;
     QLineEdit* sourceEdit;

@@ -2,7 +2,7 @@
 
 #include "canvas/ImageCanvas.h"
 #include "canvas/SkinImage.h"
-#include "ui/MainWindow.h"
+#include "tools/ToolHost.h"
 #include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
@@ -20,13 +20,13 @@ const char* const colorNames[] = { "BLACK", "RED", "YELLOW", "SKY", "NONE" };
 
 } // namespace
 
-TextToolWindow::TextToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
-    : ToolWindow(SkinImage(QStringLiteral(":/icons/Background/POP_BK_COLOR_2LINE")), toolButton, mainWindow,
-        tr("Text"))
+TextToolWindow::TextToolWindow(ImageButton* toolButton, ToolHost* host)
+    : ToolWindow(SkinImage(QStringLiteral(":/icons/Background/POP_BK_COLOR_2LINE")), toolButton,
+        host->hostWidget(), tr("Text"))
     , fontFaceCombo(new QComboBox(this))
     , fontSizeCombo(new QComboBox(this))
-    , canvas(mainWindow->currentCanvas())
-    , mainWindow(mainWindow)
+    , canvas(host->currentCanvas())
+    , host(host)
 {
     QLabel* colorLabel = new QLabel(tr("Color"), this);
     colorLabel->setStyleSheet(QStringLiteral("font-family: Arial; font-size: 15px; color: white;"));
@@ -57,13 +57,13 @@ TextToolWindow::TextToolWindow(ImageButton* toolButton, MainWindow* mainWindow)
     connect(fontSizeCombo, QOverload<int>::of(&QComboBox::activated), this, &TextToolWindow::fontSizeChanged);
     connect(fontSizeCombo, &QComboBox::editTextChanged, this, &TextToolWindow::fontSizeChanged);
 
-    connect(mainWindow, &MainWindow::modeChanged, this, &TextToolWindow::modeChanged);
+    host->whenModeChanges(this, [this] { modeChanged(); });
     modeChanged();
 }
 
 void TextToolWindow::modeChanged()
 {
-    canvas = mainWindow->currentCanvas();
+    canvas = host->currentCanvas();
     if (!canvas)
         return;
     const QColor* colour = std::find(std::begin(colors), std::end(colors), canvas->textColor);
@@ -111,6 +111,6 @@ void TextToolWindow::fontSizeChanged()
 
 ImageCanvas* TextToolWindow::currentCanvas()
 {
-    canvas = mainWindow->currentCanvas();
+    canvas = host->currentCanvas();
     return canvas;
 }

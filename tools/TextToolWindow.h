@@ -7,7 +7,7 @@
 #include <QStringList>
 
 class ImageCanvas;
-class MainWindow;
+class ToolHost;
 class QComboBox;
 
 // The popup of the text tool: font family, font size and four colours, each handed to the current
@@ -17,7 +17,7 @@ class TextToolWindow : public ToolWindow
     Q_OBJECT
 
 public:
-    TextToolWindow(ImageButton* toolButton, MainWindow* mainWindow);
+    TextToolWindow(ImageButton* toolButton, ToolHost* host);
 
 public slots:
     void modeChanged();
@@ -34,5 +34,5 @@ private:
     QList<int> fontSizes;
     ImageButton* colorButtons[4] = {};
     QPointer<ImageCanvas> canvas;
-    MainWindow* mainWindow;
+    ToolHost* host;
 };

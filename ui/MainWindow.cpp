@@ -32,10 +32,6 @@
 #include <algorithm>
 #include <limits>
 
-// The window's meta-object code in this object file rather than the library's shared one, so
-// that a program linking only the widget kit pulls in no sources and no camera library.
-#include "moc_MainWindow.cpp"
-
 namespace {
 
 constexpr int panelWidth = 138;
@@ -275,6 +271,9 @@ void MainWindow::createModes()
     ImageCanvas* drawingBoardCanvas = createCanvas(QStringLiteral("drawingBoardCanvas"));
     drawingBoardCanvas->setDrawingBoardMode(true);
     drawingBoardCanvas->fillCanvas(Qt::white);
+    // Every mode's display shows the camera's brightness and zoom when a command changes them.
+    for (OSDProcessor* osd : qAsConst(osdMap))
+        osd->setCamera(m_liveSource);
 
     recording = new RecordingCommand(m_liveSource, liveCanvas, dialogs, this);
     recording->setButtons(recordButton, liveRecordButton, freezeButton);
@@ -331,6 +330,11 @@ ImageCanvas* MainWindow::createCanvas(const QString& name)
     canvas->osd = osd;
     canvasStack->addWidget(canvas);
     return canvas;
+}
+
+QMetaObject::Connection MainWindow::whenModeChanges(QObject* context, std::function<void()> onChange)
+{
+    return connect(this, &MainWindow::modeChanged, context, std::move(onChange));
 }
 
 void MainWindow::closeToolWindow()

@@ -2,6 +2,7 @@
 
 #include "canvas/ImageCanvas.h"
 #include "sources/LiveSource.h"
+#include "tools/ToolHost.h"
 #include "ui/WindowDialogs.h"
 #include "widgets/StyleWindow.h"
 
@@ -27,7 +28,7 @@ class RecordingCommand;
 // panel with its commands, the film and photograph bars and at most one tool window. Every
 // control has its icon name (or its role, for the mode, about and expand buttons, the bars,
 // sliders and labels) as object name, so findChild reaches it.
-class MainWindow : public StyleWindow
+class MainWindow : public StyleWindow, public ToolHost
 {
     Q_OBJECT
 
@@ -42,11 +43,13 @@ public:
     static QString fillColorText;
 
     // The canvas of the current mode; every command acts on it.
-    ImageCanvas* currentCanvas() const { return m_currentCanvas; }
+    ImageCanvas* currentCanvas() const override { return m_currentCanvas; }
     // A canvas's on-screen display; null for a canvas that is not the window's.
-    OSDProcessor* osdFor(ImageCanvas* canvas) const { return osdMap.value(canvas); }
+    OSDProcessor* osdFor(ImageCanvas* canvas) const override { return osdMap.value(canvas); }
     const QHash<ImageCanvas*, OSDProcessor*>& osdProcessors() const { return osdMap; }
-    LiveSource* liveSource() const { return m_liveSource; }
+    LiveSource* liveSource() const override { return m_liveSource; }
+    QWidget* hostWidget() override { return this; }
+    QMetaObject::Connection whenModeChanges(QObject* context, std::function<void()> onChange) override;
 
 signals:
     void modeChanged();

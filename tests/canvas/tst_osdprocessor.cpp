@@ -2,7 +2,6 @@
 #include "canvas/OSDProcessor.h"
 #include "sources/LiveSourceBase.h"
 #include "tests/support/TestClock.h"
-#include "ui/MainWindow.h"
 
 #include <QHash>
 #include <QPaintEngine>
@@ -133,21 +132,6 @@ private:
     std::uint64_t address = 0;
 };
 
-// The display with its camera in the test's hands.
-class TestOSD : public OSDProcessor
-{
-public:
-    explicit TestOSD(ImageCanvas* canvas)
-        : OSDProcessor(nullptr, canvas)
-    {
-    }
-
-    LiveSourceBase* source = nullptr;
-
-protected:
-    LiveSourceBase* camera() const override { return source; }
-};
-
 static QString describe(const QFont& font)
 {
     return QStringLiteral("%1 %2 %3").arg(font.family()).arg(font.pointSize()).arg(font.weight());
@@ -182,7 +166,7 @@ private slots:
     void cameraZoom_data();
     void cameraZoom();
     void faultyCameraReadings();
-    void readsMainWindowCamera();
+    void forgetsADestroyedCamera();
     void recordingClock_data();
     void recordingClock();
     void clipFrameBlinks();
@@ -200,7 +184,7 @@ private:
 
     TestClock clock;
     ImageCanvas* canvas = nullptr;
-    TestOSD* osd = nullptr;
+    OSDProcessor* osd = nullptr;
     RegisterCamera camera;
 };
 
@@ -208,7 +192,7 @@ void OSDProcessorTest::init()
 {
     canvas = new ImageCanvas;
     canvas->resize(1000, 700);
-    osd = new TestOSD(canvas);
+    osd = new OSDProcessor(nullptr, canvas);
     camera.registers.clear();
 }
 
@@ -471,7 +455,7 @@ void OSDProcessorTest::brightnessScale()
 
     // The range registers read 0, which the camera protocol turns into 1 to 15.
     camera.registers[0x7000001D] = level;
-    osd->source = withCamera ? &camera : nullptr;
+    osd->setCamera(withCamera ? &camera : nullptr);
     osd->osdBrightness();
     useBrightnessPieces();
     QCOMPARE(briefs(), drawn);
@@ -480,7 +464,7 @@ void OSDProcessorTest::brightnessScale()
 void OSDProcessorTest::brightnessScaleOfTheSkin()
 {
     camera.registers[0x7000001D] = 8;
-    osd->source = &camera;
+    osd->setCamera(&camera);
     osd->osdBrightness();
     const QList<Op> ops = paint();
     QCOMPARE(ops.size(), 1 + 15 + 1 + 1);
@@ -516,7 +500,7 @@ void OSDProcessorTest::cameraZoom()
     camera.registers[0x70000024] = optical;
     camera.registers[0x7000001C] = 2000;
     camera.registers[0x7000001E] = digital;
-    osd->source = withCamera ? &camera : nullptr;
+    osd->setCamera(withCamera ? &camera : nullptr);
     osd->osdZoomIn();
     osd->zoomTimer->invalidate();
     osd->zoomIcon = piece(68, 34, "ZOOM");
@@ -550,7 +534,7 @@ void OSDProcessorTest::faultyCameraReadings()
     camera.registers[0x70000024] = ~0ull;
     camera.registers[0x7000001C] = 1000;
     camera.registers[0x7000001E] = 1000;
-    osd->source = &camera;
+    osd->setCamera(&camera);
     osd->osdBrightness();
     useBrightnessPieces();
     osd->osdOpticalZoomOn();
@@ -567,30 +551,17 @@ void OSDProcessorTest::faultyCameraReadings()
     QVERIFY(ops.last().rect.width() <= 1000);
 }
 
-void OSDProcessorTest::readsMainWindowCamera()
+void OSDProcessorTest::forgetsADestroyedCamera()
 {
-    // The display's own lookup of its window's camera.
-    struct WindowDisplay : OSDProcessor
-    {
-        using OSDProcessor::OSDProcessor;
-        LiveSourceBase* foundCamera() const { return camera(); }
-    };
-
-    MainWindow window;
-    QCOMPARE(window.currentCanvas()->osd->parent(), &window);
-    WindowDisplay display(&window, canvas);
-    QCOMPARE(display.foundCamera(), static_cast<LiveSourceBase*>(window.liveSource()));
-    display.osdBrightness();
-    useBrightnessPieces(&display);
-    // No camera streams, so it reads as zeros: one long notch with its marker.
-    QStringList drawn;
-    RecordingDevice device;
-    QPainter painter(&device);
-    display.postPaint(&painter);
-    painter.end();
-    for (const Op& op : device.engine.ops)
-        drawn << op.name;
-    QCOMPARE(drawn, QStringList({ "MIN", "LONG", "CENTER", "MAX" }));
+    // The window can let go of its camera before the displays: a display must not read it then.
+    auto* gone = new RegisterCamera;
+    gone->registers[0x7000001D] = 8;
+    osd->setCamera(gone);
+    delete gone;
+    QCOMPARE(osd->camera(), nullptr);
+    osd->osdBrightness();
+    useBrightnessPieces();
+    QCOMPARE(briefs(), QStringList({ "MIN@451,650", "LONG@494,650", "CENTER@498,660", "MAX@506,650" }));
 }
 
 void OSDProcessorTest::recordingClock_data()

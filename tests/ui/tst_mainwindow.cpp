@@ -212,6 +212,7 @@ void tst_MainWindow::canvasesAndSources()
         QVERIFY(canvas->osd);
         QCOMPARE(window->osdFor(canvas), canvas->osd);
         QCOMPARE(canvas->osd->parent(), window.get());
+        QCOMPARE(canvas->osd->camera(), static_cast<LiveSourceBase*>(window->liveSource()));
         QCOMPARE(canvas->mouseMode, i == 0 ? ImageCanvas::MOUSE_FREEHAND : ImageCanvas::MOUSE_HAND);
     }
     QCOMPARE(window->osdProcessors().size(), 4);
@@ -224,7 +225,7 @@ void tst_MainWindow::canvasesAndSources()
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(Qt::white));
 
-    // The display finds the camera among the window's direct children.
+    // The window owns its sources.
     QCOMPARE(window->liveSource()->parent(), window.get());
     QVERIFY(window->findChild<FilmSource*>(QString(), Qt::FindDirectChildrenOnly));
     QVERIFY(window->findChild<PhotographSource*>(QString(), Qt::FindDirectChildrenOnly));
