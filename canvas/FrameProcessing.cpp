@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 // The per-frame picture work below replaces QImage::transformed, QPainter compositing and
@@ -48,10 +49,17 @@ bool isArgb(const QImage& image)
     return image.format() == QImage::Format_ARGB32;
 }
 
-template<typename Function> void forEachRow(QImage& image, Function function)
+// A band of picture rows [from, to), clipped to the picture; the whole picture by default.
+struct Rows
+{
+    int from = 0;
+    int to = std::numeric_limits<int>::max();
+};
+
+template<typename Function> void forEachRow(QImage& image, Function function, Rows rows = {})
 {
     const int width = image.width();
-    for (int y = 0; y < image.height(); ++y)
+    for (int y = std::max(0, rows.from); y < std::min(image.height(), rows.to); ++y)
         function(image.scanLine(y), width);
 }
 
@@ -148,14 +156,15 @@ template<typename Layout> void blendSpan(const quint32* s, uchar* d, int from, i
 // Source-over of a premultiplied layer onto an opaque picture, in place; with a tile map, only
 // over the runs of painted tiles.
 template<typename Layout>
-void compositeLayer(QImage& picture, const QImage& layer, const QPoint& offset, const LayerTiles* tiles)
+void compositeLayer(
+    QImage& picture, const QImage& layer, const QPoint& offset, const LayerTiles* tiles, Rows rows = {})
 {
     const int width = std::min(picture.width(), layer.width() - offset.x());
     const int height = std::min(picture.height(), layer.height() - offset.y());
     if (width <= 0)
         return;
     constexpr int side = LayerTiles::side;
-    for (int y = 0; y < height; ++y) {
+    for (int y = std::max(0, rows.from); y < std::min(height, rows.to); ++y) {
         const int ly = offset.y() + y;
         // Shifted so that index x is the layer pixel over picture pixel x.
         const quint32* s = reinterpret_cast<const quint32*>(layer.constScanLine(ly)) + offset.x();
@@ -180,45 +189,52 @@ void compositeLayer(QImage& picture, const QImage& layer, const QPoint& offset, 
     }
 }
 
-template<typename Layout> void blackAndWhite(QImage& picture)
+template<typename Layout> void blackAndWhite(QImage& picture, Rows rows)
 {
-    forEachRow(picture, [](uchar* row, int width) {
-        if (Layout::bpp == 3)
-            PixelKernels::greyRgb888(row, width);
-        else
-            PixelKernels::greyArgb32(row, width);
-    });
+    forEachRow(
+        picture,
+        [](uchar* row, int width) {
+            if (Layout::bpp == 3)
+                PixelKernels::greyRgb888(row, width);
+            else
+                PixelKernels::greyArgb32(row, width);
+        },
+        rows);
 }
 
 // Eight bytes at a time: the loop does not vectorise at the build's optimisation level.
-template<typename Layout> void negative(QImage& picture)
+template<typename Layout> void negative(QImage& picture, Rows rows)
 {
     constexpr int bpp = Layout::bpp;
     // Every byte of a 24-bit row, or all but each pixel's alpha (the top byte of the
     // little-endian word).
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN || bpp == 3);
     constexpr quint64 flip = bpp == 3 ? ~quint64(0) : quint64(0x00ffffff00ffffffULL);
-    forEachRow(picture, [](uchar* row, int width) {
-        const size_t bytes = size_t(width) * bpp;
-        size_t i = 0;
-        for (; i + 8 <= bytes; i += 8) {
-            quint64 word;
-            std::memcpy(&word, row + i, 8);
-            word ^= flip;
-            std::memcpy(row + i, &word, 8);
-        }
-        for (; i < bytes; ++i)
-            row[i] ^= uchar(flip >> (8 * (i % 8)));
-    });
+    forEachRow(
+        picture,
+        [](uchar* row, int width) {
+            const size_t bytes = size_t(width) * bpp;
+            size_t i = 0;
+            for (; i + 8 <= bytes; i += 8) {
+                quint64 word;
+                std::memcpy(&word, row + i, 8);
+                word ^= flip;
+                std::memcpy(row + i, &word, 8);
+            }
+            for (; i < bytes; ++i)
+                row[i] ^= uchar(flip >> (8 * (i % 8)));
+        },
+        rows);
 }
 
-template<typename Layout> void mosaic(QImage& picture)
+// `band` starts on the cell grid.
+template<typename Layout> void mosaic(QImage& picture, Rows band)
 {
     constexpr int bpp = Layout::bpp;
     constexpr int cell = mosaicCell;
     const int width = picture.width();
     const int height = picture.height();
-    for (int top = 0; top < height; top += cell) {
+    for (int top = std::max(0, band.from); top < std::min(height, band.to); top += cell) {
         const int rows = std::min(cell, height - top);
         uchar* lines[cell];
         for (int y = 0; y < rows; ++y)
@@ -435,6 +451,52 @@ QImage fitView(const QImage& picture, const QRect& crop, MaskMode mask, const QS
     return output;
 }
 
+template<typename Layout> void effectRows(QImage& picture, EffectMode effect, Rows rows)
+{
+    switch (effect) {
+    case EFFECT_BW:
+        blackAndWhite<Layout>(picture, rows);
+        break;
+    case EFFECT_NEGATIVE:
+        negative<Layout>(picture, rows);
+        break;
+    case EFFECT_MOSAIC:
+        mosaic<Layout>(picture, rows);
+        break;
+    case EFFECT_COLOR:
+        break;
+    }
+}
+
+// The annotations and the effect band by band, each band worked on while it is in the cache. A
+// picture that shares its pixels is copied a band at a time into one of its own, rather than
+// whole at the first write.
+QImage paintedAndColoured(QImage picture, const FrameState& state, const QPoint& layerOffset)
+{
+    const QImage layer = !state.layer || state.layer->format() == QImage::Format_ARGB32_Premultiplied
+        ? (state.layer ? *state.layer : QImage())
+        : state.layer->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool shared = !picture.isDetached();
+    QImage target = shared ? QImage(picture.size(), picture.format()) : std::move(picture);
+    const int height = target.height();
+    const size_t rowBytes = size_t(target.width()) * (isArgb(target) ? 4 : 3);
+    // A whole number of mosaic cells.
+    constexpr int band = 2 * mosaicCell;
+    withLayout(target, [&](auto layout) {
+        using Layout = decltype(layout);
+        for (int top = 0; top < height; top += band) {
+            const Rows rows { top, std::min(height, top + band) };
+            if (shared)
+                for (int y = rows.from; y < rows.to; ++y)
+                    std::memcpy(target.scanLine(y), picture.constScanLine(y), rowBytes);
+            if (!layer.isNull())
+                compositeLayer<Layout>(target, layer, layerOffset, state.tiles, rows);
+            effectRows<Layout>(target, state.effect, rows);
+        }
+    });
+    return target;
+}
+
 } // namespace
 
 QRect viewCrop(const QSize& size, const FrameState& state)
@@ -490,12 +552,14 @@ QImage process(QImage picture, const FrameState& state)
         picture = picture.copy(unturned(region, state.rotation, size));
     if (state.rotation != 0)
         picture = rotated(picture, state.rotation);
-    if (state.layer) {
-        if (state.tiles)
-            state.tiles->update(*state.layer);
-        composite(picture, *state.layer, region.topLeft(), state.tiles);
+    if (state.layer && state.tiles)
+        state.tiles->update(*state.layer);
+    if (state.effect == EFFECT_COLOR) {
+        if (state.layer)
+            composite(picture, *state.layer, region.topLeft(), state.tiles);
+    } else {
+        picture = paintedAndColoured(std::move(picture), state, region.topLeft());
     }
-    applyEffect(picture, state.effect);
     crop.translate(-region.topLeft());
     if (crop == picture.rect() && crop.size() == size) {
         applyMask(picture, state.mask);
@@ -537,22 +601,7 @@ void composite(QImage& picture, const QImage& layer, const QPoint& offset, const
 
 void applyEffect(QImage& picture, EffectMode effect)
 {
-    withLayout(picture, [&](auto layout) {
-        using Layout = decltype(layout);
-        switch (effect) {
-        case EFFECT_BW:
-            blackAndWhite<Layout>(picture);
-            break;
-        case EFFECT_NEGATIVE:
-            negative<Layout>(picture);
-            break;
-        case EFFECT_MOSAIC:
-            mosaic<Layout>(picture);
-            break;
-        case EFFECT_COLOR:
-            break;
-        }
-    });
+    withLayout(picture, [&](auto layout) { effectRows<decltype(layout)>(picture, effect, Rows()); });
 }
 
 void applyMask(QImage& picture, MaskMode mask)

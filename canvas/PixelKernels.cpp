@@ -176,13 +176,16 @@ __attribute__((target("avx2"))) inline __m256i spread256(__m256i grey)
     return _mm256_or_si256(grey, _mm256_or_si256(_mm256_slli_epi32(grey, 8), _mm256_slli_epi32(grey, 16)));
 }
 
-// Four groups of four pixels, two per 256-bit register, one group per 128-bit half.
+// Two groups of four pixels, one per 128-bit half, spread into lanes by a byte shuffle; the
+// greys come back as the groups' 12 bytes each (the top four clear) by another.
 __attribute__((target("avx2"))) inline __m256i greyRgb8(const uchar* p)
 {
     const __m256i in = _mm256_inserti128_si256(_mm256_castsi128_si256(load(p)), load(p + 12), 1);
-    const __m256i a = _mm256_unpacklo_epi32(in, _mm256_srli_si256(in, 3));
-    const __m256i b = _mm256_unpacklo_epi32(_mm256_srli_si256(in, 6), _mm256_srli_si256(in, 9));
-    return spread256(greyLanes256<true>(_mm256_unpacklo_epi64(a, b)));
+    const __m256i toLanes = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2,
+        -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i toBytes = _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1, 0, 0, 0,
+        4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
+    return _mm256_shuffle_epi8(greyLanes256<true>(_mm256_shuffle_epi8(in, toLanes)), toBytes);
 }
 
 __attribute__((target("avx2"))) int avx2Rgb888(uchar* row, int x, int width)
@@ -191,8 +194,8 @@ __attribute__((target("avx2"))) int avx2Rgb888(uchar* row, int x, int width)
         uchar* p = row + x * 3;
         const __m256i first = greyRgb8(p);
         const __m256i second = greyRgb8(p + 24);
-        store48(p, packRgb(_mm256_castsi256_si128(first)), packRgb(_mm256_extracti128_si256(first, 1)),
-            packRgb(_mm256_castsi256_si128(second)), packRgb(_mm256_extracti128_si256(second, 1)));
+        store48(p, _mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1),
+            _mm256_castsi256_si128(second), _mm256_extracti128_si256(second, 1));
     }
     return x;
 }
