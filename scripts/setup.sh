@@ -6,21 +6,19 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$here/build}
 shift || true
 
+# What building and running need; scripts/test.sh names what testing adds in REVUZA_TEST_PACKAGES.
 packages=(
   build-essential cmake pkg-config git
-  qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n
+  qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n qtwayland5
   libuvc-dev libusb-1.0-0-dev libturbojpeg0-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg libyuv-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libyuv-dev
   libasound2-dev libasound2-plugins alsa-utils
   libmpv-dev
-  imagemagick libimage-exiftool-perl
-  libbenchmark-dev
-  fonts-liberation fonts-droid-fallback xvfb xauth x11-utils x11-xserver-utils xdotool libx11-dev poppler-utils xclip
-  weston qtwayland5
-  cups cups-bsd printer-driver-cups-pdf
-  clang libclang-rt-14-dev
-  desktop-file-utils appstream
+  libbenchmark-dev libx11-dev
+  fonts-liberation fonts-droid-fallback
 )
+read -r -d "" -a test_packages <<<"${REVUZA_TEST_PACKAGES:-}" || true
+packages+=("${test_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

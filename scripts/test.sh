@@ -22,6 +22,13 @@ run_ctest() {
   return $status
 }
 
+# What testing adds to what building and running need (scripts/setup.sh installs both).
+export REVUZA_TEST_PACKAGES="ffmpeg imagemagick libimage-exiftool-perl
+  xvfb xauth x11-utils x11-xserver-utils xdotool poppler-utils xclip weston
+  cups cups-bsd printer-driver-cups-pdf
+  clang libclang-rt-14-dev clang-format
+  desktop-file-utils appstream"
+
 status=0
 "$here/scripts/setup.sh" "$here/build"
 run_ctest "$here/build" || status=1

@@ -110,8 +110,8 @@ private:
     ICaptureCB* sink;
     std::unique_ptr<Microphone> microphone;
     std::unique_ptr<MovieWriter> writer;
-    // Guards writer, recording, the clock offset and the session start. A std::mutex rather than
-    // QMutex, whose contended path ThreadSanitizer cannot see into.
+    // Guards writer, recording, the clock offset and the session start. A std::mutex, as in all of
+    // media/ and sources/; the recording flag's one unlocked read is explained at setRecording.
     std::mutex mutex;
     bool recording = false;
     bool offsetValid = false;
