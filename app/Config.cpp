@@ -3,6 +3,7 @@
 #include "sources/PictureControl.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
@@ -61,11 +62,19 @@ Config::~Config() = default;
 
 QString Config::defaultSaveDirectory(const QString& name)
 {
+    // The documents folder itself may not exist yet on a fresh home.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir(documents).mkdir(QStringLiteral("Diduvade Revuza"));
-    const QString base = documents + QStringLiteral("/Diduvade Revuza");
-    QDir(base).mkdir(name);
-    return base + QLatin1Char('/') + name;
+    const QString folder = documents + QStringLiteral("/Diduvade Revuza/") + name;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool Config::prepareFolder(const QString& folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
 }
 
 QSize Config::resolutionForIndex(int index)

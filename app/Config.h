@@ -18,6 +18,8 @@ class Config : public QObject
 public:
     static Config* self();
     static QString defaultSaveDirectory(const QString& name);
+    // Makes folder with every missing parent; false when it cannot be made or written.
+    static bool prepareFolder(const QString& folder);
     static QSize resolutionForIndex(int index);
 
     static ImageCanvas::SnapshotMode snapshotMode();

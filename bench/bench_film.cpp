@@ -38,6 +38,25 @@ QString film(int gop)
     return path;
 }
 
+// A film of the given height at 25 frames a second with the encoder's usual 250-frame key-frame
+// interval, made on first use next to the program.
+QString wideGopFilm(int height)
+{
+    const QString path
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_film_%1p25_gop250.mp4").arg(height);
+    if (!QFile::exists(path)) {
+        QProcess::execute(QStringLiteral("ffmpeg"),
+            { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc2=s=%1x%2:r=25:d=30").arg(height * 16 / 9).arg(height),
+                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                QStringLiteral("veryfast"), QStringLiteral("-g"), QStringLiteral("250"),
+                QStringLiteral("-sc_threshold"), QStringLiteral("0"), QStringLiteral("-pix_fmt"),
+                QStringLiteral("yuv420p"), path });
+    }
+    return path;
+}
+
 double cpuSeconds()
 {
     timespec t {};
@@ -195,8 +214,86 @@ void trickPlayStepToFrame(benchmark::State& state)
     state.counters["p90_ms"] = steps[steps.size() * 9 / 10];
     state.counters["max_ms"] = steps.back();
 }
+// New pictures a second in trick play on the real step clock: (height, speed index).
+void trickPlayPictures(benchmark::State& state)
+{
+    const int height = int(state.range(0));
+    const int speedIndex = int(state.range(1));
+    const QString path = wideGopFilm(height);
+    for (auto _ : state) {
+        CountingCanvas sink;
+        sink.canvas.resize(1280, 720);
+        FilmSource source(&sink);
+        source.setFile(path);
+        waitFor([&] { return sink.delivered > 0 && source.duration() > 0; });
+        // Reverse from near the end, forward from near the start.
+        source.setPosition(speedIndex == 0 ? 80 : 10);
+        spin(1500);
+        while (source.speedIndex() > speedIndex)
+            source.backward();
+        while (source.speedIndex() < speedIndex)
+            source.forward();
+        spin(200);
+        const int distinct = sink.distinct;
+        QElapsedTimer wall;
+        wall.start();
+        spin(4000);
+        const double seconds = wall.elapsed() / 1000.0;
+        state.SetIterationTime(seconds);
+        state.counters["pictures_per_s"] = (sink.distinct - distinct) / seconds;
+    }
+}
+
+// From opening a film with sound to its first picture, and to its second (the film runs), with
+// the audio outputs the program tries: run once with a sound server and once
+// without.
+void firstPicture(benchmark::State& state)
+{
+    const QString path = QStringLiteral(REVUZA_TEST_DATA "/film_h264_tone.mp4");
+    FilmSourcePrivate::setAudioOutputs(
+        qgetenv("REVUZA_BENCH_AO").isEmpty() ? "pulse,alsa,null" : qgetenv("REVUZA_BENCH_AO"));
+    CountingCanvas sink;
+    sink.canvas.resize(1280, 720);
+    FilmSource source(&sink);
+    FilmSourcePrivate::setAudioOutputs("null");
+    std::vector<double> first;
+    std::vector<double> running;
+    for (auto _ : state) {
+        source.setFile(QStringLiteral(REVUZA_TEST_DATA "/film_mjpeg.avi"));
+        waitFor([&] { return source.duration() > 0; });
+        spin(200);
+        const int delivered = sink.delivered;
+        const int distinct = sink.distinct;
+        QElapsedTimer wall;
+        wall.start();
+        source.setFile(path);
+        waitFor([&] { return sink.delivered > delivered; }, 5000);
+        first.push_back(wall.nsecsElapsed() / 1e6);
+        waitFor([&] { return sink.distinct > distinct + 1; }, 5000);
+        running.push_back(wall.nsecsElapsed() / 1e6);
+        state.SetIterationTime(first.back() / 1000.0);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(running.begin(), running.end());
+    state.counters["first_picture_ms"] = first[first.size() / 2];
+    state.counters["running_ms"] = running[running.size() / 2];
+}
 } // namespace
 
+BENCHMARK(trickPlayPictures)
+    ->Args({ 1080, 0 })
+    ->Args({ 1080, 2 })
+    ->Args({ 1080, 4 })
+    ->Args({ 1080, 6 })
+    ->Args({ 2160, 0 })
+    ->Args({ 2160, 2 })
+    ->Args({ 2160, 4 })
+    ->Args({ 2160, 6 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(firstPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(filmIntoCanvas)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(mpvAlone)
     ->Arg(0)

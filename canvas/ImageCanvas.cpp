@@ -319,10 +319,86 @@ void ImageCanvas::paintEvent(QPaintEvent*)
     }
     if (osd)
         osd->postPaint(&painter);
+    paintNotice(painter);
     painter.setPen(
         QPen(QBrush(QColor(QStringLiteral("#484848"))), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(1, 1, ww - 2, wh - 2);
+}
+
+void ImageCanvas::setNotice(Notice notice)
+{
+    if (notice == currentNotice)
+        return;
+    currentNotice = notice;
+    update(); // no frame may come to repaint it
+}
+
+void ImageCanvas::setRecordingNote(RecordingNote note)
+{
+    if (note == currentNote)
+        return;
+    currentNote = note;
+    update();
+}
+
+QStringList ImageCanvas::noticeLines() const
+{
+    QStringList lines;
+    switch (currentNotice) {
+    case Notice::None:
+        break;
+    case Notice::WaitingForCamera:
+        lines << tr("Waiting for the camera…");
+        break;
+    case Notice::CameraDisconnected:
+        lines << tr("The camera is disconnected.");
+        break;
+    case Notice::UnshowablePictures:
+        lines << tr("The camera sends pictures that cannot be shown.");
+        break;
+    case Notice::RecordingSaved:
+        lines << tr("Camera disconnected. The recording was saved.");
+        break;
+    }
+    switch (currentNote) {
+    case RecordingNote::None:
+        break;
+    case RecordingNote::Resumed:
+        lines << tr("The camera is back: recording goes on in a new movie.");
+        break;
+    case RecordingNote::NotResumed:
+        lines << tr("The camera came back too late to go on recording.");
+        break;
+    }
+    return lines;
+}
+
+// Painted with the canvas lock held, over the picture and the symbols.
+void ImageCanvas::paintNotice(QPainter& painter)
+{
+    const QStringList lines = noticeLines();
+    if (lines.isEmpty())
+        return;
+    const bool stale = currentNotice == Notice::CameraDisconnected
+        || currentNotice == Notice::UnshowablePictures || currentNotice == Notice::RecordingSaved;
+    if (stale && displayImage.width() > 0)
+        painter.fillRect(rect(), QColor(0, 0, 0, 150));
+    QFont font = painter.font();
+    font.setPixelSize(std::max(14, std::min(28, height() / 20)));
+    font.setBold(true);
+    painter.save();
+    painter.setFont(font);
+    const QString text = lines.join(QLatin1Char('\n'));
+    const QRect area = rect().adjusted(16, 16, -16, -16);
+    QRect box = painter.fontMetrics().boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text);
+    box.adjust(-14, -10, 14, 10);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 190));
+    painter.drawRoundedRect(box, 8, 8);
+    painter.setPen(Qt::white);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text);
+    painter.restore();
 }
 
 void ImageCanvas::resizeEvent(QResizeEvent*)

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -51,6 +52,14 @@ public:
     static constexpr MaskMode MASK_RECTANGLE = FrameProcessing::MASK_RECTANGLE;
     static constexpr MaskMode MASK_LEFT = FrameProcessing::MASK_LEFT;
     static constexpr MaskMode MASK_TOP = FrameProcessing::MASK_TOP;
+
+    // What the canvas says over a picture that is not the camera's live one; the last three
+    // dim it, since it is stale.
+    enum class Notice { None, WaitingForCamera, CameraDisconnected, UnshowablePictures, RecordingSaved };
+    Q_ENUM(Notice)
+    // Said under the notice, or alone over the live picture.
+    enum class RecordingNote { None, Resumed, NotResumed };
+    Q_ENUM(RecordingNote)
 
     explicit ImageCanvas(QWidget* parent = nullptr);
     ~ImageCanvas() override;
@@ -96,6 +105,13 @@ public:
     // Snapshots
     void snapshot();
     void stopSnapshot();
+
+    void setNotice(Notice notice);
+    Notice notice() const { return currentNotice; }
+    void setRecordingNote(RecordingNote note);
+    RecordingNote recordingNote() const { return currentNote; }
+    // The words of the notice and the note as painted; empty for none.
+    QStringList noticeLines() const;
 
     OSDProcessor* osd = nullptr; // written directly by the main window
     QTextEdit* textEdit = nullptr;
@@ -162,6 +178,10 @@ private:
     void openTextBox(QPoint at);
     bool writeSnapshot(const QImage& output);
 
+    void paintNotice(QPainter& painter);
+
     // The part of the layer that shapes drawn since the last press may have changed.
     QRect shapeArea;
+    Notice currentNotice = Notice::None;
+    RecordingNote currentNote = RecordingNote::None;
 };

@@ -65,6 +65,8 @@ LiveSource::LiveSource(ICaptureCB* sink, QSize resolution, QSize recordingResolu
     , m_resolution(resolution)
     , m_recordingResolution(recordingResolution)
 {
+    m_settleTimer.setSingleShot(true);
+    connect(&m_settleTimer, &QTimer::timeout, this, &LiveSource::checkExistance);
     checkExistance();
     connect(&m_existenceTimer, &QTimer::timeout, this, &LiveSource::checkExistance);
     m_existenceTimer.start(existencePeriodMs);
@@ -73,6 +75,7 @@ LiveSource::LiveSource(ICaptureCB* sink, QSize resolution, QSize recordingResolu
 LiveSource::~LiveSource()
 {
     m_existenceTimer.stop();
+    m_settleTimer.stop();
     d->controlWorker().retire(); // no job may outlive what it reads and writes
     if (m_running)
         tearDownCaptureGraph();
@@ -152,12 +155,16 @@ void LiveSource::checkExistance()
         if (!d->finishCloser())
             return;
         m_closing = false;
-        if (m_closingRecording)
+        if (m_closingRecording) {
+            emit recordingCut();
             emit recordingStopped();
+        }
     }
     if (m_running) {
         if (d->cameraVanished())
             loseCamera();
+        else
+            judgeFrames();
         return;
     }
     const int lastFound = d->foundPosition();
@@ -169,6 +176,8 @@ void LiveSource::checkExistance()
     const qint64 now = Clock::current().monotonicMs();
     if (m_seenSince < 0 || d->foundPosition() != lastFound) {
         m_seenSince = now;
+        // Opens when the settle time is up rather than at the first periodic check after it.
+        m_settleTimer.start(int(settleMs));
         return;
     }
     if (now - m_seenSince < settleMs)
@@ -223,6 +232,44 @@ void LiveSource::loseCamera()
     m_closing = true;
     m_closingRecording = d->isRecording();
     d->closeVanishedCamera();
+    setFeed(Feed::Lost);
+}
+
+void LiveSource::setFeed(Feed feed)
+{
+    if (feed == m_feed)
+        return;
+    m_feed = feed;
+    d->announcePicture(feed != Feed::Live);
+    emit feedChanged(feed);
+}
+
+// Runs at every check while the camera is open: a camera that streams, but nothing that decodes,
+// must not look like one that is merely slow to start.
+void LiveSource::judgeFrames()
+{
+    const qint64 now = Clock::current().monotonicMs();
+    const LiveSourcePrivate::FrameCounts counts = d->takeFrameCounts();
+    if (counts.shown > 0) {
+        m_lastPictureMs = now;
+        m_brokenSincePicture = false;
+        setFeed(Feed::Live);
+        return;
+    }
+    if (counts.broken > 0)
+        m_brokenSincePicture = true;
+    if (m_brokenSincePicture && now - m_lastPictureMs >= unshowableMs)
+        setFeed(Feed::Unshowable);
+}
+
+// The first decoded frame after a state without pictures, posted by the stream thread.
+void LiveSource::pictureArrived()
+{
+    if (!m_running)
+        return;
+    m_lastPictureMs = Clock::current().monotonicMs();
+    m_brokenSincePicture = false;
+    setFeed(Feed::Live);
 }
 
 void LiveSource::initUVCControl()
@@ -236,6 +283,9 @@ void LiveSource::createCaptureGraph(bool record)
         return;
     d->setRecording(record);
     const QSize size = d->fitSize(record ? m_recordingResolution : m_resolution);
+    // A restarted stream gets the whole time to show a picture again.
+    m_lastPictureMs = Clock::current().monotonicMs();
+    d->takeFrameCounts();
     if (!d->startStream(size)) {
         if (d->knownGone()) {
             // Unplugged while negotiating: a recording asked for ends as one the unplug cut short.

@@ -29,6 +29,13 @@ class LiveSource : public LiveSourceBase
 public:
     // Milliseconds a camera must be seen, without a miss, before it is opened.
     static constexpr qint64 settleMs = 2001;
+    // Milliseconds of frames none of which decodes before the pictures count as unshowable.
+    static constexpr qint64 unshowableMs = 2000;
+
+    // Where the live picture comes from: Waiting until a camera first shows one, Lost once an
+    // open camera has left the bus, Unshowable while it sends only frames that cannot be decoded.
+    enum class Feed { Waiting, Live, Lost, Unshowable };
+    Q_ENUM(Feed)
 
     LiveSource(ICaptureCB* sink, QSize resolution, QSize recordingResolution, QObject* parent = nullptr);
     ~LiveSource() override;
@@ -47,6 +54,7 @@ public:
     QSize recordingResolution() const { return m_recordingResolution; }
     void pauseCapture();
     void resumeCapture();
+    Feed feed() const { return m_feed; }
 
     void autoFocus() override;
     void brightnessDown() override;
@@ -83,10 +91,13 @@ signals:
     void cameraOpened(const CameraInfo& camera);
     // pictureControls() has new ranges or values.
     void pictureControlsChanged();
+    void feedChanged(LiveSource::Feed feed);
     // The movie writer gave up, with its reason; recordingStopped() follows.
     void recordingFailed(const QString& reason);
     // A recording ended without stopRecord(): writer failure, resolution change or unplugged camera.
     void recordingStopped();
+    // The camera left during a recording, which is saved; recordingStopped() follows.
+    void recordingCut();
 
 private slots:
     void checkExistance();
@@ -101,6 +112,9 @@ private:
     void writerFailed(int recording, const QString& reason);
     bool cameraLost();
     void loseCamera();
+    void setFeed(Feed feed);
+    void judgeFrames();
+    void pictureArrived();
 
     // Control-worker side.
     enum Reading { BrightnessReading, ZoomReading, ReadingCount };
@@ -124,6 +138,10 @@ private:
     int m_recordingSerial = 0;
     bool m_closing = false; // a vanished camera is being closed
     bool m_closingRecording = false; // and it was recording
+    Feed m_feed = Feed::Waiting;
+    qint64 m_lastPictureMs = 0; // private clock; the last check that found a decoded frame
+    bool m_brokenSincePicture = false;
+    QTimer m_settleTimer; // the check at the end of the settle time, between periodic ones
 
     // What the control worker last read, for the GUI thread.
     mutable std::mutex m_cacheMutex;

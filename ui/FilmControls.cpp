@@ -13,6 +13,12 @@
 #include <QImage>
 #include <QRect>
 
+namespace {
+// The containers the player opens; the dialog's filter hides every other file.
+const QString filmPatterns = QStringLiteral("*.avi *.mov *.mp4 *.m4v *.mkv *.webm *.mpg *.mpeg *.wmv *.asf "
+                                            "*.flv *.ogv *.ts *.mts *.m2ts *.3gp *.vob *.mxf");
+} // namespace
+
 FilmControls::FilmControls(QWidget* window, FilmSource* source, const WindowDialogs& dialogs)
     : QObject(window)
     , source(source)
@@ -20,13 +26,18 @@ FilmControls::FilmControls(QWidget* window, FilmSource* source, const WindowDial
 {
     bar = new ImageWidget(SkinImage(QStringLiteral(":/icons/Background/FILM_CONTROL_BK.png")), window);
     bar->setObjectName(QStringLiteral("filmControlBar"));
-    createButton(QStringLiteral("ICON_FILM_OPEN"), 20, &FilmControls::openFile, false);
-    createButton(QStringLiteral("ICON_FILM_PLAY"), 60, &FilmControls::play, false);
-    createButton(QStringLiteral("ICON_FILM_PAUSE"), 100, &FilmControls::pause, false);
-    createButton(QStringLiteral("ICON_FILM_STOP"), 140, &FilmControls::stop, false);
-    createButton(QStringLiteral("ICON_FILM_BACKWARD"), 180, &FilmControls::backward, false);
-    createButton(QStringLiteral("ICON_FILM_FORWARD"), 220, &FilmControls::forward, false);
+    createButton(QStringLiteral("ICON_FILM_OPEN"), 20, &FilmControls::openFile, false)
+        ->setToolTip(tr("Open a film"));
+    createButton(QStringLiteral("ICON_FILM_PLAY"), 60, &FilmControls::play, false)->setToolTip(tr("Play"));
+    createButton(QStringLiteral("ICON_FILM_PAUSE"), 100, &FilmControls::pause, false)
+        ->setToolTip(tr("Pause"));
+    createButton(QStringLiteral("ICON_FILM_STOP"), 140, &FilmControls::stop, false)->setToolTip(tr("Stop"));
+    createButton(QStringLiteral("ICON_FILM_BACKWARD"), 180, &FilmControls::backward, false)
+        ->setToolTip(tr("Fast reverse"));
+    createButton(QStringLiteral("ICON_FILM_FORWARD"), 220, &FilmControls::forward, false)
+        ->setToolTip(tr("Fast forward"));
     volumeButton = createButton(QStringLiteral("ICON_FILM_VOLUME"), 260, &FilmControls::volume, true);
+    volumeButton->setToolTip(tr("Volume"));
     bar->hide();
 
     volumeSlider = new Slider(Qt::Vertical, window);
@@ -86,7 +97,7 @@ void FilmControls::openFile()
 {
     emit commandStarted();
     const QString path
-        = dialogs.chooseFile(Config::recordPath(), tr("All supported media files (*.avi *.mov *.mp4)"));
+        = dialogs.chooseFile(Config::recordPath(), tr("All supported media files (%1)").arg(filmPatterns));
     if (!path.isEmpty() && QFileInfo(path).isFile())
         source->setFile(path);
 }

@@ -277,6 +277,8 @@ void MainWindow::createModes()
 
     recording = new RecordingCommand(m_liveSource, liveCanvas, dialogs, this);
     recording->setButtons(recordButton, liveRecordButton, freezeButton);
+    showFeed(m_liveSource->feed());
+    connect(m_liveSource, &LiveSource::feedChanged, this, &MainWindow::showFeed);
 
     modes[0].canvas = liveCanvas;
     modes[0].enter = [this] {
@@ -714,6 +716,25 @@ void MainWindow::freeze()
     osdFor(m_currentCanvas)->osdFreeze();
 }
 
+// A stale or missing live picture must never pass for the camera's.
+void MainWindow::showFeed(LiveSource::Feed feed)
+{
+    switch (feed) {
+    case LiveSource::Feed::Waiting:
+        liveCanvas->setNotice(ImageCanvas::Notice::WaitingForCamera);
+        break;
+    case LiveSource::Feed::Live:
+        liveCanvas->setNotice(ImageCanvas::Notice::None);
+        break;
+    case LiveSource::Feed::Lost:
+        liveCanvas->setNotice(ImageCanvas::Notice::CameraDisconnected);
+        break;
+    case LiveSource::Feed::Unshowable:
+        liveCanvas->setNotice(ImageCanvas::Notice::UnshowablePictures);
+        break;
+    }
+}
+
 void MainWindow::record()
 {
     closeToolWindow();
@@ -724,7 +745,7 @@ void MainWindow::snapshot()
 {
     closeToolWindow();
     const QString folder = Config::snapshotPath();
-    if (!QFileInfo(folder).isDir()) {
+    if (!Config::prepareFolder(folder)) {
         dialogs.showError(tr("Please select a folder first."));
         return;
     }

@@ -96,6 +96,7 @@ private slots:
     void rotate();
     void freeze();
     void record();
+    void showFeed(LiveSource::Feed feed);
     void snapshot();
     void settings();
     void print();

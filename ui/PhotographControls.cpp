@@ -53,14 +53,20 @@ PhotographControls::PhotographControls(
 
     bar = new ImageWidget(SkinImage(QStringLiteral(":/icons/Background/PHOTO_CONTROL_BK.png")), window);
     bar->setObjectName(QStringLiteral("photographControlBar"));
-    createButton(QStringLiteral("ICON_PHOTO_OPEN"), 20, &PhotographControls::openDirectory, false);
-    createButton(QStringLiteral("ICON_PHOTO_BACKWARD"), 60, &PhotographControls::previous, false);
+    createButton(QStringLiteral("ICON_PHOTO_OPEN"), 20, &PhotographControls::openDirectory, false)
+        ->setToolTip(tr("Open a photograph and its folder"));
+    createButton(QStringLiteral("ICON_PHOTO_BACKWARD"), 60, &PhotographControls::previous, false)
+        ->setToolTip(tr("Previous photograph"));
     slideButton = createButton(QStringLiteral("ICON_PHOTO_SLIDE"), 100, &PhotographControls::play, true);
-    createButton(QStringLiteral("ICON_PHOTO_FORWARD"), 140, &PhotographControls::next, false);
+    slideButton->setToolTip(tr("Slide show"));
+    createButton(QStringLiteral("ICON_PHOTO_FORWARD"), 140, &PhotographControls::next, false)
+        ->setToolTip(tr("Next photograph"));
     thumbnailButton
         = createButton(QStringLiteral("ICON_PHOTO_THUMBNIL"), 180, &PhotographControls::preview, true);
+    thumbnailButton->setToolTip(tr("Thumbnails"));
     intervalButton
         = createButton(QStringLiteral("ICON_PHOTO_TIME"), 220, &PhotographControls::playInterval, true);
+    intervalButton->setToolTip(tr("Slide-show interval"));
     bar->hide();
 
     intervalSlider = new Slider(Qt::Horizontal, window);

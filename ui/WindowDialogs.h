@@ -25,4 +25,7 @@ public:
 
     // The dialogs open over window, which outlives them.
     static WindowDialogs modal(QWidget* window);
+    // Where an open-file dialog for folder starts: the folder, or the nearest one above it that
+    // exists, so that the file-name box starts empty.
+    static QString startFolder(const QString& folder);
 };

@@ -26,8 +26,36 @@
 <context>
     <name>FilmControls</name>
     <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>Alle unterstützten Mediendateien (*.avi *.mov *.mp4)</translation>
+        <source>Open a film</source>
+        <translation>Film öffnen</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Fast reverse</source>
+        <translation>Schneller Rücklauf</translation>
+    </message>
+    <message>
+        <source>Fast forward</source>
+        <translation>Schneller Vorlauf</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Lautstärke</translation>
+    </message>
+    <message>
+        <source>All supported media files (%1)</source>
+        <translation>Alle unterstützten Mediendateien (%1)</translation>
     </message>
 </context>
 <context>
@@ -39,6 +67,33 @@
     <message>
         <source>This file cannot be played.</source>
         <translation>Diese Datei kann nicht abgespielt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>ImageCanvas</name>
+    <message>
+        <source>Waiting for the camera…</source>
+        <translation>Warten auf die Kamera…</translation>
+    </message>
+    <message>
+        <source>The camera is disconnected.</source>
+        <translation>Die Kamera ist nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>Die Kamera sendet Bilder, die nicht angezeigt werden können.</translation>
+    </message>
+    <message>
+        <source>Camera disconnected. The recording was saved.</source>
+        <translation>Kamera getrennt. Die Aufnahme wurde gespeichert.</translation>
+    </message>
+    <message>
+        <source>The camera is back: recording goes on in a new movie.</source>
+        <translation>Die Kamera ist zurück: Die Aufnahme geht in einem neuen Video weiter.</translation>
+    </message>
+    <message>
+        <source>The camera came back too late to go on recording.</source>
+        <translation>Die Kamera kam zu spät zurück, um die Aufnahme fortzusetzen.</translation>
     </message>
 </context>
 <context>
@@ -238,6 +293,33 @@
     </message>
 </context>
 <context>
+    <name>PhotographControls</name>
+    <message>
+        <source>Open a photograph and its folder</source>
+        <translation>Foto und seinen Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Previous photograph</source>
+        <translation>Vorheriges Foto</translation>
+    </message>
+    <message>
+        <source>Slide show</source>
+        <translation>Diashow</translation>
+    </message>
+    <message>
+        <source>Next photograph</source>
+        <translation>Nächstes Foto</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Miniaturansichten</translation>
+    </message>
+    <message>
+        <source>Slide-show interval</source>
+        <translation>Diashow-Intervall</translation>
+    </message>
+</context>
+<context>
     <name>PhotographSource</name>
     <message>
         <source>This picture cannot be shown.</source>
@@ -257,6 +339,10 @@
     <message>
         <source>The recording could not be saved: %1</source>
         <translation>Die Aufnahme konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>Die Kamera sendet Bilder, die nicht angezeigt werden können.</translation>
     </message>
 </context>
 <context>

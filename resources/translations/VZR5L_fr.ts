@@ -26,8 +26,36 @@
 <context>
     <name>FilmControls</name>
     <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>Tous les fichiers multimédias pris en charge (*.avi *.mov *.mp4)</translation>
+        <source>Open a film</source>
+        <translation>Ouvrir un film</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Lecture</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêt</translation>
+    </message>
+    <message>
+        <source>Fast reverse</source>
+        <translation>Retour rapide</translation>
+    </message>
+    <message>
+        <source>Fast forward</source>
+        <translation>Avance rapide</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>All supported media files (%1)</source>
+        <translation>Tous les fichiers multimédias pris en charge (%1)</translation>
     </message>
 </context>
 <context>
@@ -39,6 +67,33 @@
     <message>
         <source>This file cannot be played.</source>
         <translation>Ce fichier ne peut pas être lu.</translation>
+    </message>
+</context>
+<context>
+    <name>ImageCanvas</name>
+    <message>
+        <source>Waiting for the camera…</source>
+        <translation>En attente de la caméra…</translation>
+    </message>
+    <message>
+        <source>The camera is disconnected.</source>
+        <translation>La caméra est déconnectée.</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>La caméra envoie des images qui ne peuvent pas être affichées.</translation>
+    </message>
+    <message>
+        <source>Camera disconnected. The recording was saved.</source>
+        <translation>Caméra déconnectée. L&apos;enregistrement a été sauvegardé.</translation>
+    </message>
+    <message>
+        <source>The camera is back: recording goes on in a new movie.</source>
+        <translation>La caméra est de retour : l&apos;enregistrement continue dans une nouvelle vidéo.</translation>
+    </message>
+    <message>
+        <source>The camera came back too late to go on recording.</source>
+        <translation>La caméra est revenue trop tard pour reprendre l&apos;enregistrement.</translation>
     </message>
 </context>
 <context>
@@ -238,6 +293,33 @@
     </message>
 </context>
 <context>
+    <name>PhotographControls</name>
+    <message>
+        <source>Open a photograph and its folder</source>
+        <translation>Ouvrir une photo et son dossier</translation>
+    </message>
+    <message>
+        <source>Previous photograph</source>
+        <translation>Photo précédente</translation>
+    </message>
+    <message>
+        <source>Slide show</source>
+        <translation>Diaporama</translation>
+    </message>
+    <message>
+        <source>Next photograph</source>
+        <translation>Photo suivante</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Miniatures</translation>
+    </message>
+    <message>
+        <source>Slide-show interval</source>
+        <translation>Intervalle du diaporama</translation>
+    </message>
+</context>
+<context>
     <name>PhotographSource</name>
     <message>
         <source>This picture cannot be shown.</source>
@@ -257,6 +339,10 @@
     <message>
         <source>The recording could not be saved: %1</source>
         <translation>Impossible d&apos;enregistrer la vidéo : %1</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>La caméra envoie des images qui ne peuvent pas être affichées.</translation>
     </message>
 </context>
 <context>

@@ -26,8 +26,36 @@
 <context>
     <name>FilmControls</name>
     <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>サポートされているすべてのメディアファイル (*.avi *.mov *.mp4)</translation>
+        <source>Open a film</source>
+        <translation>動画を開く</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Fast reverse</source>
+        <translation>早戻し</translation>
+    </message>
+    <message>
+        <source>Fast forward</source>
+        <translation>早送り</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>All supported media files (%1)</source>
+        <translation>サポートされているすべてのメディアファイル (%1)</translation>
     </message>
 </context>
 <context>
@@ -39,6 +67,33 @@
     <message>
         <source>This file cannot be played.</source>
         <translation>このファイルは再生できません。</translation>
+    </message>
+</context>
+<context>
+    <name>ImageCanvas</name>
+    <message>
+        <source>Waiting for the camera…</source>
+        <translation>カメラを待っています…</translation>
+    </message>
+    <message>
+        <source>The camera is disconnected.</source>
+        <translation>カメラが切断されています。</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>カメラから表示できない画像が送られています。</translation>
+    </message>
+    <message>
+        <source>Camera disconnected. The recording was saved.</source>
+        <translation>カメラが切断されました。録画は保存されました。</translation>
+    </message>
+    <message>
+        <source>The camera is back: recording goes on in a new movie.</source>
+        <translation>カメラが戻りました。新しい動画で録画を続けます。</translation>
+    </message>
+    <message>
+        <source>The camera came back too late to go on recording.</source>
+        <translation>カメラの復帰が遅かったため、録画は再開されません。</translation>
     </message>
 </context>
 <context>
@@ -238,6 +293,33 @@
     </message>
 </context>
 <context>
+    <name>PhotographControls</name>
+    <message>
+        <source>Open a photograph and its folder</source>
+        <translation>写真とそのフォルダーを開く</translation>
+    </message>
+    <message>
+        <source>Previous photograph</source>
+        <translation>前の写真</translation>
+    </message>
+    <message>
+        <source>Slide show</source>
+        <translation>スライドショー</translation>
+    </message>
+    <message>
+        <source>Next photograph</source>
+        <translation>次の写真</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>サムネイル</translation>
+    </message>
+    <message>
+        <source>Slide-show interval</source>
+        <translation>スライドショーの間隔</translation>
+    </message>
+</context>
+<context>
     <name>PhotographSource</name>
     <message>
         <source>This picture cannot be shown.</source>
@@ -257,6 +339,10 @@
     <message>
         <source>The recording could not be saved: %1</source>
         <translation>録画を保存できませんでした: %1</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>カメラから表示できない画像が送られています。</translation>
     </message>
 </context>
 <context>

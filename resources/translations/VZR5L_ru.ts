@@ -26,8 +26,36 @@
 <context>
     <name>FilmControls</name>
     <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>Все поддерживаемые медиафайлы (*.avi *.mov *.mp4)</translation>
+        <source>Open a film</source>
+        <translation>Открыть фильм</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Воспроизвести</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <source>Fast reverse</source>
+        <translation>Быстрая перемотка назад</translation>
+    </message>
+    <message>
+        <source>Fast forward</source>
+        <translation>Быстрая перемотка вперёд</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Громкость</translation>
+    </message>
+    <message>
+        <source>All supported media files (%1)</source>
+        <translation>Все поддерживаемые медиафайлы (%1)</translation>
     </message>
 </context>
 <context>
@@ -39,6 +67,33 @@
     <message>
         <source>This file cannot be played.</source>
         <translation>Этот файл невозможно воспроизвести.</translation>
+    </message>
+</context>
+<context>
+    <name>ImageCanvas</name>
+    <message>
+        <source>Waiting for the camera…</source>
+        <translation>Ожидание камеры…</translation>
+    </message>
+    <message>
+        <source>The camera is disconnected.</source>
+        <translation>Камера отключена.</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>Камера передаёт изображения, которые нельзя показать.</translation>
+    </message>
+    <message>
+        <source>Camera disconnected. The recording was saved.</source>
+        <translation>Камера отключена. Запись сохранена.</translation>
+    </message>
+    <message>
+        <source>The camera is back: recording goes on in a new movie.</source>
+        <translation>Камера снова подключена: запись продолжается в новый ролик.</translation>
+    </message>
+    <message>
+        <source>The camera came back too late to go on recording.</source>
+        <translation>Камера вернулась слишком поздно, чтобы продолжить запись.</translation>
     </message>
 </context>
 <context>
@@ -238,6 +293,33 @@
     </message>
 </context>
 <context>
+    <name>PhotographControls</name>
+    <message>
+        <source>Open a photograph and its folder</source>
+        <translation>Открыть фотографию и её папку</translation>
+    </message>
+    <message>
+        <source>Previous photograph</source>
+        <translation>Предыдущая фотография</translation>
+    </message>
+    <message>
+        <source>Slide show</source>
+        <translation>Слайд-шоу</translation>
+    </message>
+    <message>
+        <source>Next photograph</source>
+        <translation>Следующая фотография</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Миниатюры</translation>
+    </message>
+    <message>
+        <source>Slide-show interval</source>
+        <translation>Интервал слайд-шоу</translation>
+    </message>
+</context>
+<context>
     <name>PhotographSource</name>
     <message>
         <source>This picture cannot be shown.</source>
@@ -257,6 +339,10 @@
     <message>
         <source>The recording could not be saved: %1</source>
         <translation>Не удалось сохранить запись: %1</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>Камера передаёт изображения, которые нельзя показать.</translation>
     </message>
 </context>
 <context>

@@ -26,8 +26,36 @@
 <context>
     <name>FilmControls</name>
     <message>
-        <source>All supported media files (*.avi *.mov *.mp4)</source>
-        <translation>所有支援的媒體檔案 (*.avi *.mov *.mp4)</translation>
+        <source>Open a film</source>
+        <translation>開啟影片</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Fast reverse</source>
+        <translation>快速倒轉</translation>
+    </message>
+    <message>
+        <source>Fast forward</source>
+        <translation>快轉</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>All supported media files (%1)</source>
+        <translation>所有支援的媒體檔案 (%1)</translation>
     </message>
 </context>
 <context>
@@ -39,6 +67,33 @@
     <message>
         <source>This file cannot be played.</source>
         <translation>無法播放此檔案。</translation>
+    </message>
+</context>
+<context>
+    <name>ImageCanvas</name>
+    <message>
+        <source>Waiting for the camera…</source>
+        <translation>正在等待攝影機…</translation>
+    </message>
+    <message>
+        <source>The camera is disconnected.</source>
+        <translation>攝影機已中斷連線。</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>攝影機傳送的畫面無法顯示。</translation>
+    </message>
+    <message>
+        <source>Camera disconnected. The recording was saved.</source>
+        <translation>攝影機已中斷連線。錄影已儲存。</translation>
+    </message>
+    <message>
+        <source>The camera is back: recording goes on in a new movie.</source>
+        <translation>攝影機已恢復：錄影將在新的影片中繼續。</translation>
+    </message>
+    <message>
+        <source>The camera came back too late to go on recording.</source>
+        <translation>攝影機恢復得太晚，無法繼續錄影。</translation>
     </message>
 </context>
 <context>
@@ -238,6 +293,33 @@
     </message>
 </context>
 <context>
+    <name>PhotographControls</name>
+    <message>
+        <source>Open a photograph and its folder</source>
+        <translation>開啟相片及其資料夾</translation>
+    </message>
+    <message>
+        <source>Previous photograph</source>
+        <translation>上一張相片</translation>
+    </message>
+    <message>
+        <source>Slide show</source>
+        <translation>投影片放映</translation>
+    </message>
+    <message>
+        <source>Next photograph</source>
+        <translation>下一張相片</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>縮圖</translation>
+    </message>
+    <message>
+        <source>Slide-show interval</source>
+        <translation>投影片放映間隔</translation>
+    </message>
+</context>
+<context>
     <name>PhotographSource</name>
     <message>
         <source>This picture cannot be shown.</source>
@@ -257,6 +339,10 @@
     <message>
         <source>The recording could not be saved: %1</source>
         <translation>無法儲存錄影：%1</translation>
+    </message>
+    <message>
+        <source>The camera sends pictures that cannot be shown.</source>
+        <translation>攝影機傳送的畫面無法顯示。</translation>
     </message>
 </context>
 <context>

@@ -331,10 +331,7 @@ void FilmSourcePrivate::renderLoop()
     std::unique_lock<std::mutex> lock(frameMutex);
     // While the display-refresh thread runs, it pulls the frames and shows the one after a seek.
     const auto work = [this] {
-        return quit
-            || (!linkActive
-                && (updatePending || (deliveryOwed && hasFrame)
-                    || (framePending && videoWidth > 0 && videoHeight > 0)));
+        return quit || (!linkActive && (updatePending || (deliveryOwed && hasFrame) || framePending));
     };
     while (true) {
         frameWake.wait(lock, work);
@@ -363,8 +360,13 @@ void FilmSourcePrivate::renderLoop()
 
 bool FilmSourcePrivate::renderFrame()
 {
-    if (videoWidth <= 0 || videoHeight <= 0)
+    if (videoWidth <= 0 || videoHeight <= 0) {
+        // The player waits up to 200 ms for each frame it queues to be rendered, also one without
+        // a picture between two films: a scratch target lets it go on at once.
+        framePending = false;
+        renderTo(scratch.data(), scratchSide, scratchSide, scratchSide * 4);
         return false;
+    }
     if (videoWidth != frameWidth || videoHeight != frameHeight) {
         // Pointer and stride on 64 bytes keep mpv on its fast conversion path.
         frameWidth = videoWidth;
@@ -378,18 +380,7 @@ bool FilmSourcePrivate::renderFrame()
         return false;
     mpv_render_frame_info info { MPV_RENDER_FRAME_INFO_PRESENT, 0 };
     mpv_render_context_get_info(render, { MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info });
-    int size[2] = { frameWidth, frameHeight };
-    char format[] = "bgr0";
-    int block = 0;
-    mpv_render_param params[] = {
-        { MPV_RENDER_PARAM_SW_SIZE, size },
-        { MPV_RENDER_PARAM_SW_FORMAT, format },
-        { MPV_RENDER_PARAM_SW_STRIDE, &stride },
-        { MPV_RENDER_PARAM_SW_POINTER, pixels.get() },
-        { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
-        { MPV_RENDER_PARAM_INVALID, nullptr },
-    };
-    if (mpv_render_context_render(render, params) < 0)
+    if (!renderTo(pixels.get(), frameWidth, frameHeight, stride))
         return false;
     // A redraw repeats what the render context last showed, which after a file change may still
     // be the previous film's picture.
@@ -399,6 +390,22 @@ bool FilmSourcePrivate::renderFrame()
     if (fresh)
         sawFrame = true;
     return fresh;
+}
+
+bool FilmSourcePrivate::renderTo(uchar* target, int width, int height, size_t lineBytes)
+{
+    int size[2] = { width, height };
+    char format[] = "bgr0";
+    int block = 0;
+    mpv_render_param params[] = {
+        { MPV_RENDER_PARAM_SW_SIZE, size },
+        { MPV_RENDER_PARAM_SW_FORMAT, format },
+        { MPV_RENDER_PARAM_SW_STRIDE, &lineBytes },
+        { MPV_RENDER_PARAM_SW_POINTER, target },
+        { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
+        { MPV_RENDER_PARAM_INVALID, nullptr },
+    };
+    return mpv_render_context_render(render, params) >= 0;
 }
 
 void FilmSourcePrivate::deliver()

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -75,6 +76,7 @@ private:
     void refresh();
     void renderLoop();
     bool renderFrame();
+    bool renderTo(uchar* target, int width, int height, size_t lineBytes);
     void deliver();
 
     ICaptureCB* const sink;
@@ -107,6 +109,8 @@ private:
     int frameHeight = 0;
     size_t stride = 0;
     std::unique_ptr<uchar, FreeDeleter> pixels;
+    static constexpr int scratchSide = 16;
+    alignas(64) std::array<uchar, scratchSide * scratchSide * 4> scratch {};
     Clock::time_point lastDelivery;
     std::thread renderThread;
 };

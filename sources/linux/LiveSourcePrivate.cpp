@@ -18,6 +18,7 @@ namespace {
 constexpr int cameraVendor = 0x04FC;
 constexpr int cameraProduct = 0x6330;
 constexpr int framesPerSecond = 30;
+constexpr qint64 reportPeriodUs = 1000000;
 constexpr uint32_t wantedInterval = 10000000 / framesPerSecond; // 100 ns units
 
 // The image chip's extension unit, as the device stores its GUID.
@@ -432,6 +433,7 @@ void LiveSourcePrivate::stopStream()
     if (streaming)
         uvc_stop_streaming(handle); // returns once no frame callback runs
     streaming = false;
+    flushBrokenFrameReport();
     if (rgbFrame)
         uvc_free_frame(rgbFrame);
     rgbFrame = nullptr;
@@ -505,18 +507,24 @@ void LiveSourcePrivate::uvc_callback(uvc_frame_t* frame)
     if (format == Format::Mjpeg) {
         const auto* jpeg = static_cast<const uint8_t*>(frame->data);
         if (const char* defect = mjpegDefect(jpeg, frame->data_bytes, frame->width, frame->height)) {
-            qDebug() << "ERROR:" << defect;
+            reportBrokenFrame(QStringLiteral("ERROR: %1").arg(QLatin1String(defect)), arrivalUs);
             return;
         }
         const uvc_error_t res = uvc_mjpeg2rgb(frame, rgbFrame);
         if (res != UVC_SUCCESS) {
-            uvc_perror(res, "ERROR");
+            reportBrokenFrame(
+                QStringLiteral("ERROR: %1 (%2)").arg(QLatin1String(uvc_strerror(res))).arg(int(res)),
+                arrivalUs);
             return;
         }
     } else if (const char* defect = convert(frame)) {
-        qDebug() << "ERROR:" << defect;
+        reportBrokenFrame(QStringLiteral("ERROR: %1").arg(QLatin1String(defect)), arrivalUs);
         return;
     }
+    framesShown.fetch_add(1);
+    if (pictureAnnounced.exchange(false))
+        QMetaObject::invokeMethod(
+            owner, [owner = owner] { owner->pictureArrived(); }, Qt::QueuedConnection);
     const int width = int(rgbFrame->width);
     const int height = int(rgbFrame->height);
     sink->imageCaptured(rgbFrame->data, width, height, false, false);
@@ -553,6 +561,41 @@ const char* LiveSourcePrivate::convert(uvc_frame_t* frame)
     rgbFrame->step = size_t(width) * 3;
     rgbFrame->frame_format = UVC_FRAME_FORMAT_RGB;
     return nullptr;
+}
+
+LiveSourcePrivate::FrameCounts LiveSourcePrivate::takeFrameCounts()
+{
+    FrameCounts counts;
+    const quint64 shown = framesShown.load();
+    const quint64 broken = framesBroken.load();
+    counts.shown = shown - shownAtLastCount;
+    counts.broken = broken - brokenAtLastCount;
+    shownAtLastCount = shown;
+    brokenAtLastCount = broken;
+    return counts;
+}
+
+void LiveSourcePrivate::reportBrokenFrame(const QString& line, qint64 nowUs)
+{
+    framesBroken.fetch_add(1);
+    if (lastReportUs >= 0 && nowUs - lastReportUs < reportPeriodUs) {
+        ++unreported;
+        return;
+    }
+    if (unreported > 0)
+        qDebug().noquote() << line << QStringLiteral("(%1 more broken frames before it)").arg(unreported);
+    else
+        qDebug().noquote() << line;
+    lastReportUs = nowUs;
+    unreported = 0;
+}
+
+void LiveSourcePrivate::flushBrokenFrameReport()
+{
+    if (unreported > 0)
+        qDebug().noquote() << QStringLiteral("ERROR: %1 more broken frames").arg(unreported);
+    lastReportUs = -1;
+    unreported = 0;
 }
 
 void LiveSourcePrivate::captureCallback(const qint16* samples, int frameCount, qint64 ptsUs)

@@ -84,6 +84,16 @@ public:
     void releaseRecorder();
     int recordingSerial() const { return serial; }
 
+    struct FrameCounts
+    {
+        quint64 shown = 0;
+        quint64 broken = 0; // could not be decoded
+    };
+    // The frames since the last call.
+    FrameCounts takeFrameCounts();
+    // While on, the next decoded frame tells the owner, once, that pictures are back.
+    void announcePicture(bool on) { pictureAnnounced = on; }
+
     void uvc_callback(uvc_frame_t* frame);
     void captureCallback(const qint16* samples, int frameCount, qint64 ptsUs);
 
@@ -105,6 +115,9 @@ private:
     bool chooseFormat();
     // Converts the frame into rgbFrame; an error text when it cannot.
     const char* convert(uvc_frame_t* frame);
+    // A camera that sends only broken frames would otherwise fill the log at the frame rate.
+    void reportBrokenFrame(const QString& line, qint64 nowUs);
+    void flushBrokenFrameReport();
 
     LiveSource* owner;
     ICaptureCB* sink;
@@ -142,6 +155,14 @@ private:
     ControlWorker worker;
 
     std::atomic<quint64> framesSeen { 0 };
+    std::atomic<quint64> framesShown { 0 };
+    std::atomic<quint64> framesBroken { 0 };
+    quint64 shownAtLastCount = 0;
+    quint64 brokenAtLastCount = 0;
+    std::atomic<bool> pictureAnnounced { true };
+    // The stream thread's, and the GUI thread's once the stream has stopped.
+    qint64 lastReportUs = -1;
+    int unreported = 0;
     quint64 framesAtLastCheck = 0;
     std::thread closer;
     std::atomic<bool> closerDone { false };

@@ -1,8 +1,11 @@
 #include "app/Config.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class ConfigTest : public QObject
@@ -16,6 +19,12 @@ private slots:
     void resolutionTable_data();
     void resolutionTable();
     void settersWriteThrough();
+    void defaultFoldersOnAFreshHome();
+    void prepareFolder_data();
+    void prepareFolder();
+
+private:
+    QTemporaryDir scratch;
 };
 
 void ConfigTest::initTestCase()
@@ -85,6 +94,48 @@ void ConfigTest::settersWriteThrough()
     QCOMPARE(store.value(QStringLiteral("recordPath")).toString(), QStringLiteral("/no/such/folder"));
     QCOMPARE(store.value(QStringLiteral("recordingResolution")).toInt(), 2);
     QCOMPARE(Config::recordingResolution(), QSize(1920, 1080));
+}
+
+// A home without a documents folder: the default folders are made with every parent.
+void ConfigTest::defaultFoldersOnAFreshHome()
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const QString freshHome = scratch.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(freshHome));
+    qputenv("HOME", QFile::encodeName(freshHome));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(freshHome + QStringLiteral("/.config")));
+    const QString folder = Config::defaultSaveDirectory(QStringLiteral("videos"));
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", configHome);
+    if (configHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(folder, freshHome + QStringLiteral("/Documents/Diduvade Revuza/videos"));
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+void ConfigTest::prepareFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // under the scratch folder; empty for none at all
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("existing") << "." << true;
+    QTest::newRow("missing with missing parents") << "x/y/z" << true;
+    QTest::newRow("beneath a file") << "file/z" << false;
+    QTest::newRow("a file") << "file" << false;
+    QTest::newRow("none") << QString() << false;
+}
+
+void ConfigTest::prepareFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, usable);
+    QFile file(scratch.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString path = folder.isNull() ? QString() : scratch.filePath(folder);
+    QCOMPARE(Config::prepareFolder(path), usable);
+    if (usable)
+        QVERIFY(QFileInfo(path).isDir());
 }
 
 QTEST_GUILESS_MAIN(ConfigTest)

@@ -192,6 +192,8 @@ private slots:
     void surroundings();
     void emptyFrames();
     void startPictureAndBoard();
+    void notices_data();
+    void notices();
     void autoRefresh();
     void framesFromAnotherThread();
 };
@@ -651,6 +653,60 @@ void TestImageCanvas::emptyFrames()
     QCOMPARE(QPoint(canvas.viewportX, canvas.viewportY), QPoint(0, 0));
     QCOMPARE(canvas.paintLayer.size(), QSize(200, 300));
     QVERIFY(samePixels(canvas.currentImage(), referencePipeline(canvas, frame)));
+}
+
+void TestImageCanvas::notices_data()
+{
+    QTest::addColumn<ImageCanvas::Notice>("notice");
+    QTest::addColumn<ImageCanvas::RecordingNote>("note");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("dimmed");
+    using N = ImageCanvas::Notice;
+    using R = ImageCanvas::RecordingNote;
+    QTest::newRow("live") << N::None << R::None << QStringList() << false;
+    QTest::newRow("waiting") << N::WaitingForCamera << R::None << QStringList { "Waiting for the camera…" }
+                             << false;
+    QTest::newRow("disconnected") << N::CameraDisconnected << R::None
+                                  << QStringList { "The camera is disconnected." } << true;
+    QTest::newRow("unshowable") << N::UnshowablePictures << R::None
+                                << QStringList { "The camera sends pictures that cannot be shown." } << true;
+    QTest::newRow("recording saved") << N::RecordingSaved << R::None
+                                     << QStringList { "Camera disconnected. The recording was saved." }
+                                     << true;
+    QTest::newRow("resumed") << N::None << R::Resumed
+                             << QStringList { "The camera is back: recording goes on in a new movie." }
+                             << false;
+}
+
+// The notice is painted over the picture, which it dims when the picture is stale, and goes away
+// without a new frame.
+void TestImageCanvas::notices()
+{
+    QFETCH(ImageCanvas::Notice, notice);
+    QFETCH(ImageCanvas::RecordingNote, note);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, dimmed);
+    ImageCanvas canvas;
+    canvas.resize(400, 300);
+    QImage white(400, 300, QImage::Format_RGB888);
+    white.fill(Qt::white);
+    deliver(canvas, white);
+    canvas.setNotice(notice);
+    canvas.setRecordingNote(note);
+    QCOMPARE(canvas.noticeLines(), lines);
+    QImage screen = canvas.grab().toImage();
+    QCOMPARE(qRed(screen.pixel(10, 10)) < 200, dimmed);
+    // The words stand in white on a dark box in the middle.
+    int darkCentre = 0;
+    for (int x = 150; x < 250; ++x)
+        darkCentre += qRed(screen.pixel(x, 150)) < 100;
+    QCOMPARE(darkCentre > 0, !lines.isEmpty());
+
+    canvas.setNotice(ImageCanvas::Notice::None);
+    canvas.setRecordingNote(ImageCanvas::RecordingNote::None);
+    screen = canvas.grab().toImage();
+    QCOMPARE(screen.pixel(10, 10), qRgb(255, 255, 255));
+    QCOMPARE(screen.pixel(200, 150), qRgb(255, 255, 255));
 }
 
 void TestImageCanvas::startPictureAndBoard()

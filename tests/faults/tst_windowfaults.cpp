@@ -141,10 +141,12 @@ void tst_WindowFaults::recordFolderMovedAway()
     const qint64 lastUs = lastFrameUs(QDir(away).filePath(name));
     QVERIFY2(lastUs > 1000000, qPrintable(QString::number(lastUs)));
 
-    // With its folder gone, the next recording asks for one.
+    // With its folder gone, the next recording makes it again.
     button("ICON_RECORDING")->click();
-    QCOMPARE(errors, QStringList { QStringLiteral("Please select a folder first.") });
-    QVERIFY(!recordingShown());
+    QVERIFY(errors.isEmpty());
+    QVERIFY(recordingShown());
+    QVERIFY(QFileInfo(records).isDir());
+    button("ICON_RECORDING")->click();
 }
 
 void tst_WindowFaults::snapshotFolderLostDuringASeries_data()

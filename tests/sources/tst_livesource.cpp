@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -30,6 +31,13 @@ int logged(const QString& line)
 {
     QMutexLocker lock(&logMutex);
     return int(logLines.count(line));
+}
+
+int loggedStarting(const QString& start)
+{
+    QMutexLocker lock(&logMutex);
+    return int(std::count_if(
+        logLines.begin(), logLines.end(), [&](const QString& l) { return l.startsWith(start); }));
 }
 
 void clearLog()
@@ -67,6 +75,7 @@ private slots:
     void unsupportedResolution();
     void badFramesAreDropped_data();
     void badFramesAreDropped();
+    void onlyBrokenFrames();
     void unplugAndReplug();
     void transferOnVanishedCameraStopsTransfers();
     void destructionClosesCamera();
@@ -87,6 +96,7 @@ private:
 void tst_LiveSource::initTestCase()
 {
     qInstallMessageHandler(collect);
+    qRegisterMetaType<LiveSource::Feed>();
 }
 
 void tst_LiveSource::init()
@@ -336,7 +346,7 @@ void tst_LiveSource::unsupportedResolution()
 void tst_LiveSource::badFramesAreDropped_data()
 {
     QTest::addColumn<QByteArray>("frame");
-    QTest::addColumn<QString>("line"); // our debug line, or empty for libuvc's own "ERROR" text
+    QTest::addColumn<QString>("line"); // our debug line, or empty for the decoder's reason
 
     const QByteArray red = FakeCamera::pattern(QSize(1280, 720), QColor(255, 0, 0));
     QByteArray garbage(20000, '\0');
@@ -368,11 +378,50 @@ void tst_LiveSource::badFramesAreDropped()
     QTRY_VERIFY(FakeCamera::framesDelivered() >= before + 6); // the stream goes on past them
     QTRY_VERIFY(sink.frames() >= 6);
     QCOMPARE(sink.reds(), 0);
+    // Three bad frames within a second make one line.
     if (line.isEmpty())
-        QVERIFY(FakeCamera::errors().count() >= 1 && FakeCamera::errors().first().startsWith("ERROR: "));
+        QCOMPARE(loggedStarting("ERROR: "), 1);
     else
-        QCOMPARE(logged(line), 3);
+        QCOMPARE(logged(line), 1);
     QVERIFY(FakeCamera::streaming());
+    QCOMPARE(source->feed(), LiveSource::Feed::Live);
+}
+
+// Only broken frames: the source says so after two seconds without a picture, and logs a line a
+// second with the count of those it did not log; a good frame brings the picture back at once.
+void tst_LiveSource::onlyBrokenFrames()
+{
+    FakeCamera::setColor(QColor(0, 0, 255));
+    makeSource();
+    QCOMPARE(source->feed(), LiveSource::Feed::Waiting);
+    QSignalSpy feeds(source.get(), &LiveSource::feedChanged);
+    openCamera();
+    QTRY_COMPARE(source->feed(), LiveSource::Feed::Live);
+
+    const QByteArray red = FakeCamera::pattern(QSize(1280, 720), QColor(255, 0, 0));
+    FakeCamera::setFrames({ red.left(red.size() / 2) });
+    check(); // takes the good frames up to now
+    const int before = FakeCamera::framesDelivered();
+    QTRY_VERIFY(FakeCamera::framesDelivered() >= before + 3);
+    clock.advance(LiveSource::unshowableMs - 1);
+    check();
+    QCOMPARE(source->feed(), LiveSource::Feed::Live);
+    clock.advance(1);
+    check();
+    QCOMPARE(source->feed(), LiveSource::Feed::Unshowable);
+    QVERIFY(source->running());
+
+    const int delivered = FakeCamera::framesDelivered();
+    QTRY_VERIFY_WITH_TIMEOUT(FakeCamera::framesDelivered() >= delivered + 75, 5000); // 2.5 s at 30 a second
+    const QString truncated = QStringLiteral("ERROR: truncated MJPEG frame (no end-of-image marker)");
+    QVERIFY(loggedStarting(truncated) >= 2);
+    QVERIFY(loggedStarting(truncated) <= 4);
+    QVERIFY(loggedStarting(truncated + " (") >= 1); // with the count of the frames not logged
+
+    FakeCamera::setFrames({});
+    QTRY_COMPARE(source->feed(), LiveSource::Feed::Live);
+    QCOMPARE(feeds.size(), 3);
+    QCOMPARE(feeds[1][0].value<LiveSource::Feed>(), LiveSource::Feed::Unshowable);
 }
 
 void tst_LiveSource::unplugAndReplug()
@@ -388,6 +437,7 @@ void tst_LiveSource::unplugAndReplug()
     QVERIFY(source->running());
     check();
     QVERIFY(!source->running());
+    QCOMPARE(source->feed(), LiveSource::Feed::Lost);
     QCOMPARE(logged("DEVICE LOST"), 1);
     source->zoomReset();
     QVERIFY(FakeCamera::transfers().isEmpty());
@@ -405,6 +455,7 @@ void tst_LiveSource::unplugAndReplug()
     QCOMPARE(FakeCamera::openCount(), 2);
     QCOMPARE(FakeCamera::negotiations().last(), QSize(1024, 768));
     QTRY_COMPARE(sink.lastFrame().size(), QSize(1024, 768));
+    QTRY_COMPARE(source->feed(), LiveSource::Feed::Live);
     source->autoFocus();
     waitForControls();
     QCOMPARE(FakeCamera::transfers().size(), 4);

@@ -17,10 +17,12 @@
 class LiveSourceTestHook
 {
 public:
-    // Stops the 500 ms timer; the next check starts afresh.
+    // Stops the 500 ms timer and the settle-time check; the next check starts afresh.
     static void takeOver(LiveSource& source)
     {
         source.m_existenceTimer.stop();
+        source.m_settleTimer.stop();
+        QObject::disconnect(&source.m_settleTimer, nullptr, nullptr, nullptr);
         source.m_seenSince = -1;
     }
     static void check(LiveSource& source) { QMetaObject::invokeMethod(&source, "checkExistance"); }

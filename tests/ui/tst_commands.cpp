@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -82,6 +84,7 @@ private slots:
     void zoomInLiveWithoutCameraZoomStepsTheView();
     void zoomInPhotographStepsTheView();
     void snapshotButtonStates();
+    void missingFoldersShowTheFolderMessage_data();
     void missingFoldersShowTheFolderMessage();
     void recordingUnfreezesAndKeepsButtonsInStep();
     void secondMovieInTheSameSecondGetsFreeName();
@@ -89,10 +92,13 @@ private slots:
     void recordingFailureEndsRecording();
     void recordingEndsWithoutRecordCommand_data();
     void recordingEndsWithoutRecordCommand();
+    void replugResumesRecording_data();
+    void replugResumesRecording();
     void printsPortraitPageFittedAndTurned();
     void printWithoutPrinterOrCancelled();
     void photographFolderAndCounter();
     void filmControls();
+    void barButtonsSayWhatTheyDo();
     void photographPopups();
 
 private:
@@ -470,17 +476,41 @@ void tst_Commands::snapshotButtonStates()
     QVERIFY(!board->snapshotActive); // one picture, and the series is over
 }
 
+void tst_Commands::missingFoldersShowTheFolderMessage_data()
+{
+    QTest::addColumn<QString>("folder"); // under the test's home
+    QTest::addColumn<bool>("makeable");
+    QTest::newRow("missing, with missing parents") << "a/b/gone" << true;
+    QTest::newRow("beneath a file") << "file/gone" << false;
+}
+
+// A missing folder is made as it is needed; the message only when that cannot be done.
 void tst_Commands::missingFoldersShowTheFolderMessage()
 {
-    Config::setSnapshotPath(home.filePath("gone"));
-    Config::setRecordPath(home.filePath("gone"));
+    QFETCH(QString, folder);
+    QFETCH(bool, makeable);
+    QFile file(home.filePath("file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString path = home.filePath(folder);
+    Config::setSnapshotPath(path);
+    Config::setRecordPath(path);
     child("ICON_CAPTURE")->click();
-    QCOMPARE(canvas()->snapshotPath, QString());
+    QCOMPARE(canvas()->snapshotPath, makeable ? path : QString());
+    QCOMPARE(QFileInfo(path).isDir(), makeable);
+    if (makeable)
+        openCamera();
     child("ICON_RECORDING")->click();
-    QCOMPARE(
-        dialogs.errors, (QStringList { "Please select a folder first.", "Please select a folder first." }));
-    QVERIFY(!child("ICON_RECORDING")->isChecked());
-    QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
+    QCOMPARE(child("ICON_RECORDING")->isChecked(), makeable);
+    QCOMPARE(child("ICON_LIVE_RECORDING")->isChecked(), makeable);
+    if (makeable) {
+        QVERIFY(dialogs.errors.isEmpty());
+        QCOMPARE(QFileInfo(window->liveSource()->recordPath()).absolutePath(), path);
+        child("ICON_RECORDING")->click();
+    } else {
+        QCOMPARE(dialogs.errors,
+            (QStringList { "Please select a folder first.", "Please select a folder first." }));
+    }
 }
 
 void tst_Commands::recordingUnfreezesAndKeepsButtonsInStep()
@@ -539,9 +569,14 @@ void tst_Commands::recordWithoutCameraShowsError()
     QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
     QVERIFY(!window->osdFor(canvas())->recordTimer->isValid());
 
-    // Not a recording that a later press would "stop": the next press tries to start again.
+    // Not a recording that a later press would "stop": the next press tries to start again, but
+    // the canvas already says why it cannot, so no second box comes up.
+    QCOMPARE(canvas()->notice(), ImageCanvas::Notice::WaitingForCamera);
     child("ICON_LIVE_RECORDING")->click();
-    QCOMPARE(dialogs.errors.size(), 2);
+    child("ICON_RECORDING")->click();
+    QCOMPARE(dialogs.errors.size(), 1);
+    QVERIFY(!child("ICON_RECORDING")->isChecked());
+    QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
 }
 
 void tst_Commands::recordingFailureEndsRecording()
@@ -577,6 +612,11 @@ void tst_Commands::recordingEndsWithoutRecordCommand()
     QTest::qWait(300);
     if (unplug) {
         FakeCamera::unplug();
+        check();
+        check();
+        // The clock goes with the camera, before the closed movie is reported.
+        QCOMPARE(window->liveSource()->feed(), LiveSource::Feed::Lost);
+        QVERIFY(!window->osdFor(child<ImageCanvas>("liveCanvas"))->recordTimer->isValid());
         QTRY_VERIFY((check(), !child("ICON_RECORDING")->isChecked()));
     } else {
         window->liveSource()->setResolution(
@@ -587,6 +627,64 @@ void tst_Commands::recordingEndsWithoutRecordCommand()
     }
     QVERIFY(!child("ICON_LIVE_RECORDING")->isChecked());
     QVERIFY(!window->osdFor(child<ImageCanvas>("liveCanvas"))->recordTimer->isValid());
+    QVERIFY(dialogs.errors.isEmpty());
+}
+
+void tst_Commands::replugResumesRecording_data()
+{
+    QTest::addColumn<int>("awaySeconds");
+    QTest::addColumn<bool>("otherCamera"); // another camera comes in its place
+    QTest::addColumn<bool>("resumed");
+    QTest::newRow("back within a minute") << 59 << false << true;
+    QTest::newRow("back after a minute") << 61 << false << false;
+    QTest::newRow("another camera within a minute") << 5 << true << false;
+}
+
+void tst_Commands::replugResumesRecording()
+{
+    QFETCH(int, awaySeconds);
+    QFETCH(bool, otherCamera);
+    QFETCH(bool, resumed);
+    const QDateTime wall(QDate(2025, 2, 3), QTime(14, 0, 0));
+    clock.setWallTime(wall);
+    openCamera();
+    QTRY_COMPARE(canvas()->notice(), ImageCanvas::Notice::None);
+    child("ICON_RECORDING")->click();
+    const QString first = window->liveSource()->recordPath();
+    QTRY_VERIFY(QFileInfo(first).size() > 0);
+
+    FakeCamera::unplug();
+    check();
+    check();
+    QCOMPARE(canvas()->notice(), ImageCanvas::Notice::CameraDisconnected);
+    QTRY_VERIFY((check(), canvas()->notice() == ImageCanvas::Notice::RecordingSaved));
+    QVERIFY(!child("ICON_RECORDING")->isChecked());
+    QVERIFY(!window->liveSource()->isRecording());
+    const qint64 kept = QFileInfo(first).size();
+    QVERIFY(kept > 0);
+
+    clock.setWallTime(wall.addSecs(awaySeconds));
+    if (otherCamera)
+        FakeCamera::setModel(FakeCamera::webcam(FakeCamera::Format::Mjpeg));
+    FakeCamera::plug();
+    LiveSourceTestHook::settle(*window->liveSource(), clock);
+    QTRY_COMPARE(canvas()->notice(), ImageCanvas::Notice::None);
+    QCOMPARE(window->liveSource()->isRecording(), resumed);
+    QCOMPARE(child("ICON_RECORDING")->isChecked(), resumed);
+    QCOMPARE(child("ICON_LIVE_RECORDING")->isChecked(), resumed);
+    QCOMPARE(window->osdFor(canvas())->recordTimer->isValid(), resumed);
+    QCOMPARE(canvas()->recordingNote(),
+        resumed           ? ImageCanvas::RecordingNote::Resumed
+            : otherCamera ? ImageCanvas::RecordingNote::None
+                          : ImageCanvas::RecordingNote::NotResumed);
+    if (resumed) {
+        const QString second = window->liveSource()->recordPath();
+        QCOMPARE(second, QDir(recordFolder).filePath("2025-02-03_14-00-59.mov"));
+        QTRY_VERIFY(QFileInfo(second).size() > 0);
+        child("ICON_RECORDING")->click();
+        QVERIFY(!window->liveSource()->isRecording());
+    }
+    QCOMPARE(QFileInfo(first).size(), kept);
     QVERIFY(dialogs.errors.isEmpty());
 }
 
@@ -672,6 +770,20 @@ void tst_Commands::photographFolderAndCounter()
     QVERIFY(dialogs.errors.isEmpty());
 }
 
+void tst_Commands::barButtonsSayWhatTheyDo()
+{
+    QStringList tips;
+    for (const char* bar : { "filmControlBar", "photographControlBar" }) {
+        const QList<ImageButton*> buttons = child<QWidget>(bar)->findChildren<ImageButton*>();
+        QVERIFY(buttons.size() >= 6);
+        for (ImageButton* button : buttons) {
+            QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+            tips << button->toolTip();
+        }
+    }
+    QCOMPARE(QSet<QString>(tips.begin(), tips.end()).size(), tips.size());
+}
+
 void tst_Commands::filmControls()
 {
     child("filmButton")->click();
@@ -680,7 +792,13 @@ void tst_Commands::filmControls()
     dialogs.pick = home.filePath("no such film.mp4");
     child("ICON_FILM_OPEN")->click();
     QCOMPARE(dialogs.folders, QStringList { recordFolder });
-    QCOMPARE(dialogs.filters, QStringList { "All supported media files (*.avi *.mov *.mp4)" });
+    QCOMPARE(dialogs.filters.size(), 1);
+    // Every container the player plays.
+    for (const char* pattern : { "*.mp4", "*.mov", "*.m4v", "*.mkv", "*.webm", "*.avi", "*.mpg", "*.mpeg",
+             "*.wmv", "*.flv", "*.ogv", "*.ts" })
+        QVERIFY2(dialogs.filters.at(0).split(QRegularExpression(QStringLiteral("[ ()]"))).contains(pattern),
+            pattern);
+    QVERIFY(dialogs.filters.at(0).startsWith(QStringLiteral("All supported media files (")));
     QVERIFY(!film->isLoaded());
 
     dialogs.pick = QStringLiteral(REVUZA_TEST_DATA "/film_h264.mov");
