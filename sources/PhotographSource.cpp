@@ -82,7 +82,10 @@ PhotographSource::PhotographSource(ICaptureCB* sink, QObject* parent)
     slideTimer.setObjectName(QStringLiteral("slideTimer"));
     connect(&slideTimer, &QTimer::timeout, this, &PhotographSource::nextPhotograph);
     // One picture at a time bounds the memory to one decoded photograph.
-    decoder.setMaxThreadCount(1);
+    decodeContext = new QObject;
+    decodeContext->moveToThread(&decodeThread);
+    connect(&decodeThread, &QThread::finished, decodeContext, &QObject::deleteLater);
+    decodeThread.start();
     busyTimer.setSingleShot(true);
     busyTimer.setInterval(busyDelayMs);
     connect(&busyTimer, &QTimer::timeout, this, [this] { setBusy(true); });
@@ -91,8 +94,8 @@ PhotographSource::PhotographSource(ICaptureCB* sink, QObject* parent)
 PhotographSource::~PhotographSource()
 {
     wantedSerial = 0;
-    decoder.clear();
-    decoder.waitForDone();
+    decodeThread.quit();
+    decodeThread.wait();
 }
 
 bool PhotographSource::setDirectory(QDir folder, QString fileName)
@@ -168,14 +171,17 @@ void PhotographSource::load(const QString& path)
     wantedSerial = serial;
     if (!busy)
         busyTimer.start();
-    decoder.start([this, path, serial] {
-        // A later choice replaced this one before it began.
-        if (serial != wantedSerial)
-            return;
-        const QImage picture = loadPicture(path, largestPicture);
-        QMetaObject::invokeMethod(
-            this, [this, serial, picture, path] { loaded(serial, picture, path); }, Qt::QueuedConnection);
-    });
+    QMetaObject::invokeMethod(
+        decodeContext,
+        [this, path, serial] {
+            // A later choice replaced this one before it began.
+            if (serial != wantedSerial)
+                return;
+            const QImage picture = loadPicture(path, largestPicture);
+            QMetaObject::invokeMethod(
+                this, [this, serial, picture, path] { loaded(serial, picture, path); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void PhotographSource::loaded(quint64 serial, const QImage& picture, const QString& path)

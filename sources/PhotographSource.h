@@ -6,7 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -76,7 +76,9 @@ private:
     bool hasFolder = false;
     QString chosenFile;
     ICaptureCB* sink;
-    QThreadPool decoder;
+    // Pictures are decoded in queued calls to the context, which lives on the thread and goes with it.
+    QThread decodeThread;
+    QObject* decodeContext;
     quint64 loadSerial = 0; // of the latest picture asked for
     std::atomic<quint64> wantedSerial { 0 }; // the same, for the decoding thread
     QTimer busyTimer;

@@ -1,4 +1,5 @@
 #include "canvas/ImageCanvas.h"
+#include "canvas/OSDProcessor.h"
 #include "canvas/SkinImage.h"
 #include "widgets/FramelessWindow.h"
 #include "widgets/ImageButton.h"
@@ -52,6 +53,7 @@ private slots:
     void scaledCopyKeepsTheRatio();
     void widgetsShowTheDoubleDrawing();
     void canvasShowsThePicturePixelForPixel();
+    void onScreenSymbolsFromTheDoubleDrawing();
 };
 
 void HighDpiTest::initTestCase()
@@ -148,6 +150,19 @@ void HighDpiTest::canvasShowsThePicturePixelForPixel()
     // Inside the canvas's 2-pixel border.
     const QRect inside(4, 4, 1920 - 8, 1080 - 8);
     QCOMPARE(shown.copy(inside), picture.copy(inside));
+}
+
+void HighDpiTest::onScreenSymbolsFromTheDoubleDrawing()
+{
+    ImageCanvas canvas;
+    canvas.resize(960, 540);
+    OSDProcessor display(nullptr, &canvas);
+    canvas.osd = &display;
+    display.osdSnapshot();
+    // The symbol's opaque strokes at its place (10, 10), each pixel of the 2x drawing.
+    QCOMPARE(
+        differingPixels(canvas.grab().toImage(), file(":/icons/OSD/OSD_SNAPSHOT@2x.png"), QPoint(20, 20)), 0);
+    canvas.osd = nullptr;
 }
 
 QTEST_MAIN(HighDpiTest)
