@@ -524,6 +524,22 @@ QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlp
     return picture;
 }
 
+QImage ownedPicture(const QImage& image)
+{
+    if (image.format() != QImage::Format_RGB32) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+        return rgb.constBits() == image.constBits() ? rgb.copy() : rgb;
+    }
+    QImage picture(image.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* s = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        auto* d = reinterpret_cast<quint32*>(picture.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            d[x] = s[x] | 0xff000000u;
+    }
+    return picture;
+}
+
 QImage process(QImage picture, const FrameState& state)
 {
     if (picture.isNull())

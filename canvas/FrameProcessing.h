@@ -44,6 +44,11 @@ QRect viewCrop(const QSize& size, const FrameState& state);
 // alpha bytes of the buffer itself to opaque, so that a written-back picture stays opaque.
 QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlpha);
 
+// A picture handed over as an image, as a picture of the pipeline's own: 32-bit RGB becomes
+// ARGB32 with its padding byte made opaque (a player may leave anything there), anything else
+// RGB888. Always a copy, since the image may wrap memory that its source reuses.
+QImage ownedPicture(const QImage& image);
+
 // The whole middle of the pipeline: crop, rotation, annotations, effect, mask and fit into a
 // picture of the frame's size. Only the part in view is worked on; the result may share the
 // input's pixels when nothing changed them. A picture in any other format is taken as 24-bit.

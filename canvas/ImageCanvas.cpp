@@ -65,20 +65,12 @@ ImageCanvas::~ImageCanvas() = default;
 
 void ImageCanvas::imageCaptured(const QImage& image)
 {
-    std::vector<uchar> buffer;
-    int width = 0;
-    int height = 0;
     {
         QMutexLocker locker(&mutex);
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-        width = rgb.width();
-        height = rgb.height();
-        const size_t packed = size_t(width) * 3;
-        buffer.resize(packed * size_t(height));
-        for (int y = 0; y < height; ++y)
-            std::memcpy(buffer.data() + packed * size_t(y), rgb.constScanLine(y), packed);
+        runPipeline(FrameProcessing::ownedPicture(image));
     }
-    imageCaptured(buffer.data(), width, height, false, false);
+    QMetaObject::invokeMethod(
+        this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha)
@@ -87,45 +79,9 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
     const bool empty = bytes == nullptr || width <= 0 || height <= 0;
     {
         QMutexLocker locker(&mutex);
-
         const QImage incoming
             = empty ? QImage() : FrameProcessing::unpack(bytes, width, height, flipVertical, hasAlpha);
-        QImage working;
-        if (frozen && !sourceImage.isNull()) {
-            working = sourceImage;
-        } else {
-            sourceImage = incoming;
-            working = incoming;
-        }
-
-        if (working.size() != imageSize) {
-            const bool wasEmpty = imageSize.isEmpty();
-            imageSize = working.size();
-            paintLayer = QImage(
-                rotation % 2 == 1 ? imageSize.transposed() : imageSize, QImage::Format_ARGB32_Premultiplied);
-            paintLayer.fill(Qt::transparent);
-            // After an empty frame (or before the first) there is no view to keep: best fit, top left.
-            if (wasEmpty)
-                zoom(QPointF(0, 0), 0);
-            else
-                zoom(centerPoint(), int(scale));
-        }
-
-        FrameProcessing::FrameState state;
-        state.rotation = rotation;
-        state.scale = scale;
-        state.viewport = QPoint(viewportX, viewportY);
-        state.effect = effectMode;
-        state.mask = maskMode;
-        state.layer = hasPainting ? &paintLayer : nullptr;
-        state.tiles = &paintTiles;
-        const QImage output = FrameProcessing::process(std::move(working), state);
-
-        if (snapshotActive)
-            takeSnapshot(output);
-        outputImage = output;
-        displayImage = output;
-
+        const QImage output = runPipeline(incoming);
         // An untouched incoming picture is already what the buffer holds.
         const bool untouched = !output.isNull() && output.constBits() == incoming.constBits();
         if (!empty && !untouched && output.width() == width && output.height() == height)
@@ -133,6 +89,46 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
     }
     QMetaObject::invokeMethod(
         this, [this] { update(); }, Qt::QueuedConnection);
+}
+
+QImage ImageCanvas::runPipeline(const QImage& incoming)
+{
+    QImage working;
+    if (frozen && !sourceImage.isNull()) {
+        working = sourceImage;
+    } else {
+        sourceImage = incoming;
+        working = incoming;
+    }
+
+    if (working.size() != imageSize) {
+        const bool wasEmpty = imageSize.isEmpty();
+        imageSize = working.size();
+        paintLayer = QImage(
+            rotation % 2 == 1 ? imageSize.transposed() : imageSize, QImage::Format_ARGB32_Premultiplied);
+        paintLayer.fill(Qt::transparent);
+        // After an empty frame (or before the first) there is no view to keep: best fit, top left.
+        if (wasEmpty)
+            zoom(QPointF(0, 0), 0);
+        else
+            zoom(centerPoint(), int(scale));
+    }
+
+    FrameProcessing::FrameState state;
+    state.rotation = rotation;
+    state.scale = scale;
+    state.viewport = QPoint(viewportX, viewportY);
+    state.effect = effectMode;
+    state.mask = maskMode;
+    state.layer = hasPainting ? &paintLayer : nullptr;
+    state.tiles = &paintTiles;
+    const QImage output = FrameProcessing::process(std::move(working), state);
+
+    if (snapshotActive)
+        takeSnapshot(output);
+    outputImage = output;
+    displayImage = output;
+    return output;
 }
 
 void ImageCanvas::startAutoRefresh()

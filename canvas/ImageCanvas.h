@@ -168,6 +168,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A new picture (or the frozen one) through the pipeline, the result kept for display and
+    // returned; `mutex` held.
+    QImage runPipeline(const QImage& incoming);
     // The snapshot step of the pipeline, on the processed picture, with `mutex` held.
     void takeSnapshot(const QImage& output);
 

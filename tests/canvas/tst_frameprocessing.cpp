@@ -5,6 +5,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cstring>
+#include <vector>
+
 using namespace FrameProcessing;
 
 namespace {
@@ -53,6 +56,8 @@ private slots:
     void tiledCompositeMatchesWhole_data();
     void tiledCompositeMatchesWhole();
     void tilesFollowTheLayer();
+    void ownedPictureOfForeignMemory_data();
+    void ownedPictureOfForeignMemory();
 };
 
 namespace {
@@ -265,6 +270,34 @@ void FrameProcessingTest::tilesFollowTheLayer()
 
     over.fill(Qt::transparent);
     QCOMPARE(process(picture, state), picture);
+}
+
+void FrameProcessingTest::ownedPictureOfForeignMemory_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("32-bit RGB, as a film player renders") << int(QImage::Format_RGB32);
+    QTest::newRow("24-bit") << int(QImage::Format_RGB888);
+}
+
+// A source's frame that wraps its own buffer, 32-bit with junk in the padding byte: the picture
+// shows the frame's colours, opaque, and keeps them once the source reuses the buffer.
+void FrameProcessingTest::ownedPictureOfForeignMemory()
+{
+    QFETCH(int, format);
+    const QImage colours = noise(QSize(37, 9), QImage::Format(format), 8);
+    std::vector<uchar> buffer(size_t(colours.sizeInBytes()));
+    std::memcpy(buffer.data(), colours.constBits(), buffer.size());
+    if (format == QImage::Format_RGB32)
+        for (size_t i = 3; i < buffer.size(); i += 4)
+            buffer[i] = uchar(i * 13);
+    const QImage frame(
+        buffer.data(), colours.width(), colours.height(), colours.bytesPerLine(), QImage::Format(format));
+    const QImage picture = ownedPicture(frame);
+    std::fill(buffer.begin(), buffer.end(), uchar(0));
+    QCOMPARE(picture.size(), colours.size());
+    for (int y = 0; y < colours.height(); ++y)
+        for (int x = 0; x < colours.width(); ++x)
+            QCOMPARE(picture.pixel(x, y), colours.pixel(x, y) | 0xff000000u);
 }
 
 QTEST_GUILESS_MAIN(FrameProcessingTest)
