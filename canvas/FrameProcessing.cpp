@@ -550,8 +550,8 @@ QImage process(QImage picture, const FrameState& state)
     const bool odd = state.rotation % 2 == 1;
     const QRect turned(0, 0, odd ? size.height() : size.width(), odd ? size.width() : size.height());
     QRect crop = viewCrop(size, state);
-    if (crop.isEmpty()) {
-        // Zoomed into a picture only a few pixels high: nothing of it is in view.
+    if (state.blank || crop.isEmpty()) {
+        // Blanked, or zoomed into a picture only a few pixels high: nothing of it is in view.
         QImage black(size, QImage::Format_RGB888);
         black.fill(Qt::black);
         return black;
@@ -564,10 +564,13 @@ QImage process(QImage picture, const FrameState& state)
                 QPoint(region.right() / mosaicCell * mosaicCell + mosaicCell - 1,
                     region.bottom() / mosaicCell * mosaicCell + mosaicCell - 1))
                   .intersected(turned);
-    if (region != turned)
-        picture = picture.copy(unturned(region, state.rotation, size));
+    const QRect source = reflected(region, state.mirrored, state.flipped, turned.size());
+    if (source != turned)
+        picture = picture.copy(unturned(source, state.rotation, size));
     if (state.rotation != 0)
         picture = rotated(picture, state.rotation);
+    if (state.mirrored || state.flipped)
+        picture = std::move(picture).mirrored(state.mirrored, state.flipped);
     if (state.layer && state.tiles)
         state.tiles->update(*state.layer);
     if (state.effect == EFFECT_COLOR) {
@@ -595,6 +598,12 @@ QRect unturned(const QRect& r, int quarterTurns, const QSize& size)
         return QRect(size.width() - 1 - r.bottom(), r.left(), r.height(), r.width());
     }
     return r;
+}
+
+QRect reflected(const QRect& r, bool mirrored, bool flipped, const QSize& size)
+{
+    return QRect(mirrored ? size.width() - r.left() - r.width() : r.left(),
+        flipped ? size.height() - r.top() - r.height() : r.top(), r.width(), r.height());
 }
 
 QImage rotated(const QImage& source, int quarterTurns)

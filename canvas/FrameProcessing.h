@@ -24,6 +24,11 @@ constexpr int mosaicCell = 8;
 struct FrameState
 {
     int rotation = 0;
+    // Left-right and upside-down reflections of the turned picture, under the annotations.
+    bool mirrored = false;
+    bool flipped = false;
+    // The whole frame black, annotations and all.
+    bool blank = false;
     double scale = 1.0;
     // Top left of the view in the scaled, turned picture.
     QPoint viewport;
@@ -49,7 +54,7 @@ QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlp
 // RGB888. Always a copy, since the image may wrap memory that its source reuses.
 QImage ownedPicture(const QImage& image);
 
-// The whole middle of the pipeline: crop, rotation, annotations, effect, mask and fit into a
+// The whole middle of the pipeline: crop, rotation, reflection, annotations, effect, mask and fit into a
 // picture of the frame's size. Only the part in view is worked on; the result may share the
 // input's pixels when nothing changed them. A picture in any other format is taken as 24-bit.
 QImage process(QImage picture, const FrameState& state);
@@ -58,6 +63,8 @@ QImage process(QImage picture, const FrameState& state);
 QImage rotated(const QImage& picture, int quarterTurns);
 // The rectangle of the unturned picture of the given size that a turned rectangle shows.
 QRect unturned(const QRect& rect, int quarterTurns, const QSize& size);
+// The rectangle of a picture of the given size that a rectangle of its reflection shows.
+QRect reflected(const QRect& rect, bool mirrored, bool flipped, const QSize& size);
 // Source-over of `layer` from `offset` onward onto the picture, in place; only over the tiles
 // the map marks painted when one is given (up to date with the layer).
 void composite(QImage& picture, const QImage& layer, const QPoint& offset, const LayerTiles* tiles = nullptr);

@@ -107,6 +107,8 @@ QImage ImageCanvas::runPipeline(const QImage& incoming)
         paintLayer = QImage(
             rotation % 2 == 1 ? imageSize.transposed() : imageSize, QImage::Format_ARGB32_Premultiplied);
         paintLayer.fill(Qt::transparent);
+        history.clear();
+        editing = false;
         // After an empty frame (or before the first) there is no view to keep: best fit, top left.
         if (wasEmpty)
             zoom(QPointF(0, 0), 0);
@@ -116,6 +118,9 @@ QImage ImageCanvas::runPipeline(const QImage& incoming)
 
     FrameProcessing::FrameState state;
     state.rotation = rotation;
+    state.mirrored = mirrored;
+    state.flipped = flipped;
+    state.blank = blank;
     state.scale = scale;
     state.viewport = QPoint(viewportX, viewportY);
     state.effect = effectMode;
@@ -153,6 +158,12 @@ void ImageCanvas::setDrawingBoardMode(bool on)
 
 void ImageCanvas::fillCanvas(const QColor& colour)
 {
+    {
+        QMutexLocker locker(&mutex);
+        if (filledColour.isValid() && filledColour != colour)
+            history.recordFill(filledColour);
+        filledColour = colour;
+    }
     QImage board(boardWidth, boardHeight, QImage::Format_RGB888);
     board.fill(colour);
     imageCaptured(board);
@@ -233,11 +244,41 @@ void ImageCanvas::rotate()
         const double m = std::min(s, 1.0);
         const double cx = (a * m * 0.5 + viewportX) / s;
         const double cy = (b * m * 0.5 + viewportY) / s;
-        rotation = (rotation + 1) % 4;
+        // Under one reflection the picture turns the other way before it, so that on screen it
+        // still turns clockwise, as the annotations do.
+        rotation = (rotation + (mirrored != flipped ? 3 : 1)) % 4;
+        history.rotateQuarter(paintLayer.height());
         paintLayer = paintLayer.transformed(QTransform().rotate(90), Qt::FastTransformation);
         const double d = (int(th * s) - cy * s - 1) / s;
         const int level = qFuzzyCompare(s, 1.0) ? int(minimumScale()) : int(s);
         zoom(QPointF(d, cx), level);
+    }
+    update();
+}
+
+void ImageCanvas::mirror()
+{
+    {
+        QMutexLocker locker(&mutex);
+        mirrored = !mirrored;
+    }
+    update();
+}
+
+void ImageCanvas::flip()
+{
+    {
+        QMutexLocker locker(&mutex);
+        flipped = !flipped;
+    }
+    update();
+}
+
+void ImageCanvas::setBlank(bool on)
+{
+    {
+        QMutexLocker locker(&mutex);
+        blank = on;
     }
     update();
 }
@@ -268,6 +309,16 @@ void ImageCanvas::setViewport(int x, int y)
     const int maxY = std::max(0, transformedHeight() - imageSize.height() - 1);
     viewportX = std::max(0, std::min(x, maxX));
     viewportY = std::max(0, std::min(y, maxY));
+}
+
+void ImageCanvas::pan(int tenthsRight, int tenthsDown)
+{
+    {
+        QMutexLocker locker(&mutex);
+        setViewport(viewportX + tenthsRight * imageSize.width() / 10,
+            viewportY + tenthsDown * imageSize.height() / 10);
+    }
+    update();
 }
 
 QPoint ImageCanvas::transformMousePoint(QPoint p)
@@ -303,8 +354,9 @@ void ImageCanvas::paintEvent(QPaintEvent*)
     QMutexLocker locker(&mutex);
     const int ww = width();
     const int wh = height();
+    const int margin = framed ? 2 : 0;
     if (!drawingBoardMode)
-        painter.fillRect(2, 2, ww - 4, wh - 4, Qt::black);
+        painter.fillRect(margin, margin, ww - 2 * margin, wh - 2 * margin, Qt::black);
     const int iw = displayImage.width();
     const int ih = displayImage.height();
     if (iw > 0 && ih > 0) {
@@ -316,6 +368,8 @@ void ImageCanvas::paintEvent(QPaintEvent*)
     if (osd)
         osd->postPaint(&painter);
     paintNotice(painter);
+    if (!framed)
+        return;
     painter.setPen(
         QPen(QBrush(QColor(QStringLiteral("#484848"))), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
@@ -413,7 +467,9 @@ void ImageCanvas::setMouseMode(ImageCanvas::MouseMode mode)
 void ImageCanvas::clearPainting()
 {
     QMutexLocker locker(&mutex);
+    const QImage before = paintLayer;
     paintLayer.fill(Qt::transparent);
+    history.recordLayer(before, paintLayer);
     // A shape being dragged restores from the backup, which must not bring the annotations back.
     if (paintBackup.size() == paintLayer.size())
         paintBackup.fill(Qt::transparent);
@@ -430,6 +486,7 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event)
         clipRect = QRect();
     if (mouseMode >= MOUSE_FREEHAND && mouseMode <= MOUSE_TRIANGLE)
         hasPainting = true;
+    editing = mouseMode >= MOUSE_FREEHAND && mouseMode <= MOUSE_ERASE;
 }
 
 void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
@@ -474,8 +531,21 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
+void ImageCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // In the text tool the second click belongs to the text box.
+    if (mouseMode == MOUSE_TEXT)
+        QWidget::mouseDoubleClickEvent(event);
+    else
+        emit doubleClicked();
+}
+
 void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (editing) {
+        QMutexLocker locker(&mutex);
+        recordEdit();
+    }
     if (mouseMode == MOUSE_CLIP) {
         copyClip();
     } else if (mouseMode == MOUSE_TEXT) {
@@ -484,6 +554,47 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
         else
             endTextEditing();
     }
+}
+
+void ImageCanvas::recordEdit()
+{
+    editing = false;
+    history.recordLayer(paintBackup, paintLayer);
+    // The backup only serves the drag; holding on to it would keep a second layer alive.
+    paintBackup = QImage();
+}
+
+bool ImageCanvas::undo()
+{
+    return stepHistory(true);
+}
+
+bool ImageCanvas::redo()
+{
+    return stepHistory(false);
+}
+
+bool ImageCanvas::stepHistory(bool back)
+{
+    AnnotationHistory::Change change;
+    {
+        QMutexLocker locker(&mutex);
+        // A step in the middle of a drag would be drawn over again by its next move.
+        if (editing)
+            recordEdit();
+        change = back ? history.undo(paintLayer, filledColour) : history.redo(paintLayer, filledColour);
+        if (change.done && !change.fill.isValid())
+            hasPainting = true;
+        if (change.fill.isValid())
+            filledColour = change.fill;
+    }
+    if (change.fill.isValid()) {
+        QImage board(boardWidth, boardHeight, QImage::Format_RGB888);
+        board.fill(change.fill);
+        imageCaptured(board);
+    }
+    update();
+    return change.done;
 }
 
 QPoint ImageCanvas::layerPoint(QPoint display) const
@@ -555,6 +666,7 @@ void ImageCanvas::endTextEditing()
     hasPainting = true;
     if (paintLayer.isNull())
         return;
+    const QImage before = paintLayer;
     // Layer pixels per widget pixel, so the text lands at the size it was typed at.
     const double ww = qMax(1, width());
     const double wh = qMax(1, height());
@@ -564,6 +676,8 @@ void ImageCanvas::endTextEditing()
     painter.translate(textPosition);
     painter.scale(k, k);
     textEdit->document()->drawContents(&painter, QRectF());
+    painter.end();
+    history.recordLayer(before, paintLayer);
 }
 
 void ImageCanvas::setTextFormat()

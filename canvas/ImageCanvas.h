@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/AnnotationHistory.h"
 #include "canvas/FrameProcessing.h"
 #include "canvas/LayerTiles.h"
 #include "media/Stopwatch.h"
@@ -83,17 +84,29 @@ public:
     double zoomScale() const;
     double minimumScale() const;
     void rotate();
+    // Reflections of the shown picture, left-right and upside down; the annotations stay put.
+    void mirror();
+    void flip();
+    // Black in place of the picture, in the window and in everything taken from it.
+    void setBlank(bool on);
     int transformedWidth() const;
     int transformedHeight() const;
     int actualWidth() const;
     int actualHeight() const;
     void setViewport(int x, int y);
+    // Moves the view by tenths of its width and height.
+    void pan(int tenthsRight, int tenthsDown);
     QPoint transformMousePoint(QPoint p);
     QRectF clippingRect();
 
     // Annotation tools
     void setMouseMode(ImageCanvas::MouseMode mode);
     void clearPainting();
+    // One annotation step back or forward; false when there is none.
+    bool undo();
+    bool redo();
+    // Written only under `mutex`.
+    AnnotationHistory history;
 
     // Text
     void endTextEditing();
@@ -126,6 +139,9 @@ public:
     QSize imageSize { -1, -1 };
     QMutex mutex;
     int rotation = 0;
+    bool mirrored = false;
+    bool flipped = false;
+    bool blank = false;
     double scale = 1.0;
     int viewportX = 0;
     int viewportY = 0;
@@ -141,6 +157,8 @@ public:
     quint64 snapshotDuration = 3600000; // written directly
     bool drawingBoardMode = false;
     bool frozen = false; // written directly
+    // Drawn with its border and margin; full screen shows the picture edge to edge.
+    bool framed = true; // written directly
     QPoint pressPoint;
     QRect clipRect;
     int lineWidth = 2; // written directly
@@ -156,6 +174,7 @@ public:
 
 signals:
     void clipDone();
+    void doubleClicked();
 
 public slots:
     void autoRefresh();
@@ -164,6 +183,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -177,6 +197,9 @@ private:
     // Annotation tools, text and snapshots
     QPoint layerPoint(QPoint display) const;
     QRect drawShape(QPoint p0, QPoint p1);
+    // Ends an edit that began from `paintBackup` as one history step.
+    void recordEdit();
+    bool stepHistory(bool back);
     void copyClip();
     void openTextBox(QPoint at);
     bool writeSnapshot(const QImage& output);
@@ -185,6 +208,10 @@ private:
 
     // The part of the layer that shapes drawn since the last press may have changed.
     QRect shapeArea;
+    // A press that began an edit of the layer, not yet recorded.
+    bool editing = false;
+    // The colour of the board picture fillCanvas last made; invalid before the first.
+    QColor filledColour;
     Notice currentNotice = Notice::None;
     RecordingNote currentNote = RecordingNote::None;
 };

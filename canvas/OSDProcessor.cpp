@@ -27,6 +27,7 @@ OSDProcessor::OSDProcessor(QObject* parent, ImageCanvas* canvas)
     , brightnessTimer(new Stopwatch)
     , zoomTimer(new Stopwatch)
     , rotateTimer(new Stopwatch)
+    , mirrorTimer(new Stopwatch)
     , clipTimer(new Stopwatch)
     , autoFocusTimer(new Stopwatch)
     , recordTimer(new Stopwatch)
@@ -41,6 +42,7 @@ OSDProcessor::~OSDProcessor()
     delete brightnessTimer;
     delete zoomTimer;
     delete rotateTimer;
+    delete mirrorTimer;
     delete clipTimer;
     delete autoFocusTimer;
     delete recordTimer;
@@ -103,6 +105,12 @@ void OSDProcessor::osdRotate()
     rotateText = QStringLiteral("%1").arg(canvas->rotation * 90);
 }
 
+void OSDProcessor::osdMirror(bool vertical)
+{
+    mirrorTimer->start();
+    mirrorIcon = osdImage(vertical ? QStringLiteral("OSD_FLIP") : QStringLiteral("OSD_MIRROR"));
+}
+
 void OSDProcessor::osdAutoFocus()
 {
     autoFocusTimer->start();
@@ -148,6 +156,8 @@ void OSDProcessor::postPaint(QPainter* painter)
         paintCameraZoom(painter, w, h);
     if (within(rotateTimer, 999))
         paintImageText(painter, w - 100, h - 100, rotateIcon, rotateText);
+    if (within(mirrorTimer, 999))
+        painter->drawImage(w - 145, h - 100, mirrorIcon);
     if (within(autoFocusTimer, 999))
         painter->drawImage(w - 145, h - 50, autoFocusIcon);
     if (canvas->frozen)

@@ -33,6 +33,8 @@ public:
     void osdOpticalZoomOn();
     void osdOpticalZoomOff();
     void osdRotate();
+    // The reflection just turned on or off: left-right, or upside down when `vertical`.
+    void osdMirror(bool vertical);
     void osdAutoFocus();
     void osdFreeze();
     void osdRecord();
@@ -47,6 +49,7 @@ public:
     SkinImage effectIcon;
     SkinImage zoomIcon;
     SkinImage rotateIcon;
+    SkinImage mirrorIcon;
     SkinImage autoFocusIcon;
     SkinImage freezeIcon;
     QString effectText;
@@ -67,6 +70,7 @@ public:
     Stopwatch* brightnessTimer;
     Stopwatch* zoomTimer;
     Stopwatch* rotateTimer;
+    Stopwatch* mirrorTimer;
     Stopwatch* clipTimer;
     Stopwatch* autoFocusTimer;
     Stopwatch* recordTimer;

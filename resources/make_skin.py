@@ -611,6 +611,18 @@ def g_rotate(clockwise):
     return draw
 
 
+def g_mirror(vertical):
+    # Two arrow heads facing away from a dashed axis; the vertical kind is the same turned.
+    def draw(p):
+        t = (lambda x, y: (y, x)) if vertical else (lambda x, y: (x, y))
+        for sgn in (-1, 1):
+            p.add(p.poly([t(sgn * 2.5, -7), t(sgn * 10, 0), t(sgn * 2.5, 7)]))
+        for k in range(4):
+            y0 = -10 + k * 5.5
+            p.add(p.line([t(0, y0), t(0, y0 + 3)], 1.6))
+    return draw
+
+
 def g_freeze(p):
     for k in range(3):
         a = math.radians(90 + k * 60)
@@ -1132,6 +1144,8 @@ for kind in ("COLOR", "BW", "NEGATIVE", "MOSAIC"):
 image("OSD/OSD_ZOOM_IN.png", (68, 34))(osd_symbol(g_zoom("+")))
 image("OSD/OSD_ZOOM_OUT.png", (68, 34))(osd_symbol(g_zoom("-")))
 image("OSD/OSD_ROTATE.png", (68, 34))(osd_symbol(g_rotate(True)))
+image("OSD/OSD_MIRROR.png", (34, 34))(osd_symbol(g_mirror(False)))
+image("OSD/OSD_FLIP.png", (34, 34))(osd_symbol(g_mirror(True)))
 image("OSD/OSD_AUTOFOCUS.png", (34, 34))(osd_symbol(g_autofocus, 25))
 image("OSD/OSD_FREEZE.png", (34, 34))(osd_symbol(g_freeze))
 image("OSD/OSD_SNAPSHOT.png", (34, 34))(osd_symbol(g_capture))

@@ -15,19 +15,25 @@
 #include "tools/SettingsToolWindow.h"
 #include "tools/TextToolWindow.h"
 #include "ui/FilmControls.h"
+#include "ui/KeyboardCommands.h"
 #include "ui/Panel.h"
 #include "ui/PhotographControls.h"
 #include "ui/RecordingCommand.h"
+#include "ui/ShortcutOverlay.h"
 #include "widgets/ImageButton.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTransform>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -103,15 +109,31 @@ MainWindow::MainWindow(QWidget* parent)
 
     setMinimumSize(800, 768);
     resize(800, 768);
+    fitToScreen();
 
     canvasStack = new QStackedWidget(this);
     canvasStack->setObjectName(QStringLiteral("canvasStack"));
     createModeButtons();
     createPanel();
     createModes();
+    createKeyboard();
 
     expanded = false;
     expand();
+}
+
+// A screen smaller than the window's minimum (a laptop with a panel, a netbook) lowers it.
+void MainWindow::fitToScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size();
+    // The panel opens to the left, widening the window by its width.
+    const QSize minimum(
+        qMin(minimumWidth(), room.width() - panelWidth), qMin(minimumHeight(), room.height()));
+    setMinimumSize(minimum.expandedTo(QSize(1, 1)));
+    resize(minimum.expandedTo(QSize(1, 1)));
 }
 
 // The sources go first, so that no frame reaches a canvas being destroyed.
@@ -380,6 +402,251 @@ void MainWindow::reposition()
     liveRecordBar->move(off + (a - liveRecordBar->width()) / 2, h - 60);
     filmControls->reposition(bottom, stack);
     photographControls->reposition(bottom, stack);
+}
+
+void MainWindow::createKeyboard()
+{
+    keyboard = new KeyboardCommands(this);
+    keyboard->addWindow(this);
+    shortcutOverlay = new ShortcutOverlay(canvasStack);
+    keyboard->interceptor = [this] {
+        if (shortcutOverlay->isHidden())
+            return false;
+        shortcutOverlay->hide();
+        return true;
+    };
+    const auto click = [](ImageButton* button) { return [button] { button->click(); }; };
+    // A held zoom key is a held zoom button: the lens keeps moving until the key is let go, and
+    // the digital zoom takes a step with each of the keyboard's repeats.
+    const auto zoomKey
+        = [this](void (MainWindow::*start)(), void (MainWindow::*stop)(), ImageButton* button) {
+              return std::make_pair(
+                  [this, start, button](bool repeat) {
+                      if (button->isEnabled() && (!repeat || m_currentCanvas != liveCanvas))
+                          (this->*start)();
+                  },
+                  [this, stop, button] {
+                      if (button->isEnabled())
+                          (this->*stop)();
+                  });
+          };
+    const auto zoomIn = zoomKey(&MainWindow::zoomInStart, &MainWindow::zoomInStop, zoomInButton);
+    const auto zoomOut = zoomKey(&MainWindow::zoomOutStart, &MainWindow::zoomOutStop, zoomOutButton);
+    keyboard->add({ Qt::Key_Plus, Qt::Key_Equal }, zoomIn.first, zoomIn.second);
+    keyboard->add({ Qt::Key_Minus }, zoomOut.first, zoomOut.second);
+
+    struct ButtonKey
+    {
+        ImageButton* button;
+        QList<int> keys;
+    };
+    const ButtonKey buttonKeys[] = {
+        { zoomResetButton, { Qt::Key_0 } },
+        { autoFocusButton, { Qt::Key_A } },
+        { brightnessDownButton, { Qt::Key_BracketLeft } },
+        { brightnessUpButton, { Qt::Key_BracketRight } },
+        { rotateButton, { Qt::Key_R } },
+        { freezeButton, { Qt::Key_F } },
+        { snapshotButton, { Qt::Key_S } },
+        { recordButton, { Qt::CTRL | Qt::Key_R } },
+        { printButton, { Qt::CTRL | Qt::Key_P } },
+        { toolButtons[EraseAllTool], { Qt::Key_Delete } },
+        { modes[0].button, { Qt::Key_1 } },
+        { modes[1].button, { Qt::Key_2 } },
+        { modes[2].button, { Qt::Key_3 } },
+        { modes[3].button, { Qt::Key_4 } },
+    };
+    for (const ButtonKey& row : buttonKeys)
+        keyboard->add(row.keys, click(row.button));
+    const std::pair<ImageButton*, QString> named[] = {
+        { zoomInButton, QStringLiteral("+") },
+        { zoomOutButton, QStringLiteral("-") },
+        { zoomResetButton, QStringLiteral("0") },
+        { autoFocusButton, QStringLiteral("A") },
+        { brightnessDownButton, QStringLiteral("[") },
+        { brightnessUpButton, QStringLiteral("]") },
+        { rotateButton, QStringLiteral("R") },
+        { freezeButton, QStringLiteral("F") },
+        { snapshotButton, QStringLiteral("S") },
+        { recordButton, QStringLiteral("Ctrl+R") },
+        { printButton, QStringLiteral("Ctrl+P") },
+        { toolButtons[EraseAllTool], QStringLiteral("Del") },
+        { modes[0].button, QStringLiteral("1") },
+        { modes[1].button, QStringLiteral("2") },
+        { modes[2].button, QStringLiteral("3") },
+        { modes[3].button, QStringLiteral("4") },
+    };
+    for (const auto& [button, key] : named)
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(
+            button->toolTip().isEmpty() ? button->text() : button->toolTip(), key));
+
+    keyboard->add({ Qt::Key_F11 }, [this] { toggleFullScreen(); });
+    keyboard->add({ Qt::Key_Escape }, [this] { escape(); });
+    keyboard->add({ Qt::Key_Left }, [this](bool) { panOrStep(-1, 0); });
+    keyboard->add({ Qt::Key_Right }, [this](bool) { panOrStep(1, 0); });
+    keyboard->add({ Qt::Key_Up }, [this](bool) { panOrStep(0, -1); });
+    keyboard->add({ Qt::Key_Down }, [this](bool) { panOrStep(0, 1); });
+    keyboard->add({ Qt::Key_PageUp },
+        [this] { clickBarButton(currentMode == &modes[1] ? "ICON_FILM_BACKWARD" : "ICON_PHOTO_BACKWARD"); });
+    keyboard->add({ Qt::Key_PageDown },
+        [this] { clickBarButton(currentMode == &modes[1] ? "ICON_FILM_FORWARD" : "ICON_PHOTO_FORWARD"); });
+    keyboard->add({ Qt::Key_Home }, [this] {
+        if (currentMode == &modes[2] && photographSource->photographCount() > 0)
+            photographSource->selectPhotograph(0);
+    });
+    keyboard->add({ Qt::Key_End }, [this] {
+        if (currentMode == &modes[2] && photographSource->photographCount() > 0)
+            photographSource->selectPhotograph(photographSource->photographCount() - 1);
+    });
+    keyboard->add({ Qt::Key_Space }, [this] { playOrPause(); });
+    keyboard->add({ Qt::Key_F5 }, [this] {
+        auto* slide = findChild<ImageButton*>(QStringLiteral("ICON_PHOTO_SLIDE"));
+        if (currentMode == &modes[2] && !slide->isChecked())
+            slide->click();
+    });
+    keyboard->add({ Qt::SHIFT | Qt::Key_R }, [this] { rotateBack(); });
+    keyboard->add({ Qt::Key_H }, [this] { mirror(false); });
+    keyboard->add({ Qt::Key_V }, [this] { mirror(true); });
+    keyboard->add({ Qt::Key_B, Qt::Key_Period }, [this] { toggleBlank(); });
+    keyboard->add({ Qt::CTRL | Qt::Key_Z }, [this](bool) { undo(true); });
+    keyboard->add({ Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z }, [this](bool) { undo(false); });
+    keyboard->add({ Qt::Key_F1, Qt::Key_Question }, [this] { shortcutOverlay->open(); });
+
+    for (ImageCanvas* canvas : osdMap.keys())
+        connect(canvas, &ImageCanvas::doubleClicked, this, &MainWindow::toggleFullScreen);
+}
+
+void MainWindow::clickBarButton(const char* name)
+{
+    if (currentMode != &modes[1] && currentMode != &modes[2])
+        return;
+    if (auto* button = findChild<ImageButton*>(QString::fromLatin1(name)))
+        button->click();
+}
+
+void MainWindow::playOrPause()
+{
+    if (currentMode == &modes[1])
+        clickBarButton(filmSource->isPlaying() ? "ICON_FILM_PAUSE" : "ICON_FILM_PLAY");
+    else
+        clickBarButton("ICON_PHOTO_SLIDE");
+}
+
+void MainWindow::escape()
+{
+    if (isFullScreenShown()) {
+        leaveFullScreen();
+        return;
+    }
+    auto* slide = findChild<ImageButton*>(QStringLiteral("ICON_PHOTO_SLIDE"));
+    if (currentMode == &modes[2] && slide->isChecked())
+        slide->click();
+}
+
+void MainWindow::panOrStep(int dx, int dy)
+{
+    closeToolWindow();
+    bool zoomed = false;
+    {
+        QMutexLocker locker(&m_currentCanvas->mutex);
+        zoomed = m_currentCanvas->scale > 1.0;
+    }
+    if (!zoomed && dy == 0 && currentMode == &modes[2]) {
+        clickBarButton(dx < 0 ? "ICON_PHOTO_BACKWARD" : "ICON_PHOTO_FORWARD");
+        return;
+    }
+    m_currentCanvas->pan(dx, dy);
+}
+
+void MainWindow::rotateBack()
+{
+    closeToolWindow();
+    for (int i = 0; i < 3; ++i)
+        m_currentCanvas->rotate();
+    osdFor(m_currentCanvas)->osdRotate();
+}
+
+void MainWindow::mirror(bool vertical)
+{
+    closeToolWindow();
+    if (vertical)
+        m_currentCanvas->flip();
+    else
+        m_currentCanvas->mirror();
+    osdFor(m_currentCanvas)->osdMirror(vertical);
+}
+
+void MainWindow::toggleBlank()
+{
+    bool blank = false;
+    {
+        QMutexLocker locker(&m_currentCanvas->mutex);
+        blank = m_currentCanvas->blank;
+    }
+    m_currentCanvas->setBlank(!blank);
+}
+
+void MainWindow::undo(bool back)
+{
+    if (back)
+        m_currentCanvas->undo();
+    else
+        m_currentCanvas->redo();
+}
+
+QScreen* MainWindow::presentationScreen() const
+{
+    QScreen* here = screen();
+    return here ? here : QGuiApplication::primaryScreen();
+}
+
+bool MainWindow::isFullScreenShown() const
+{
+    return presentation && presentation->isVisible();
+}
+
+void MainWindow::toggleFullScreen()
+{
+    if (isFullScreenShown()) {
+        leaveFullScreen();
+        return;
+    }
+    closeToolWindow();
+    if (!presentation) {
+        presentation = new QWidget(this, Qt::Window | Qt::FramelessWindowHint);
+        presentation->setObjectName(QStringLiteral("presentationWindow"));
+        presentation->setWindowTitle(windowTitle());
+        QPalette palette = presentation->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        presentation->setPalette(palette);
+        presentation->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(presentation);
+        layout->setContentsMargins(0, 0, 0, 0);
+        keyboard->addWindow(presentation);
+    }
+    QScreen* target = presentationScreen();
+    presentation->setGeometry(target->geometry());
+    presentation->layout()->addWidget(canvasStack);
+    for (ImageCanvas* canvas : osdMap.keys())
+        canvas->framed = false;
+    presentation->showFullScreen();
+    if (QWindow* handle = presentation->windowHandle())
+        handle->setScreen(target);
+    presentation->raise();
+    presentation->activateWindow();
+}
+
+void MainWindow::leaveFullScreen()
+{
+    presentation->layout()->removeWidget(canvasStack);
+    canvasStack->setParent(this);
+    canvasStack->lower();
+    for (ImageCanvas* canvas : osdMap.keys())
+        canvas->framed = true;
+    canvasStack->show();
+    presentation->hide();
+    reposition();
+    activateWindow();
 }
 
 void MainWindow::expand()

@@ -16,6 +16,7 @@
 class FilmControls;
 class FilmSource;
 class ImageButton;
+class KeyboardCommands;
 class OSDProcessor;
 class Panel;
 class PhotographControls;
@@ -23,6 +24,8 @@ class PhotographSource;
 class QButtonGroup;
 class QStackedWidget;
 class RecordingCommand;
+class QScreen;
+class ShortcutOverlay;
 
 // The application's window: the mode buttons, one canvas per mode, the three sources, the tool
 // panel with its commands, the film and photograph bars and at most one tool window. Every
@@ -50,6 +53,13 @@ public:
     LiveSource* liveSource() const override { return m_liveSource; }
     QWidget* hostWidget() override { return this; }
     QMetaObject::Connection whenModeChanges(QObject* context, std::function<void()> onChange) override;
+
+    // Full screen shows the current canvas alone on the presentation screen; the window itself
+    // stays as it is, and is what comes back.
+    void toggleFullScreen();
+    bool isFullScreenShown() const;
+    // The screen full screen goes to: the other one when the settings ask for it and there is one.
+    QScreen* presentationScreen() const;
 
 signals:
     void modeChanged();
@@ -143,6 +153,19 @@ private:
     void createPanel();
     void createDrawingTools(QButtonGroup* group);
     void createModes();
+    // The keys of the window and of full screen, each doing what its button does.
+    void createKeyboard();
+    void fitToScreen();
+    void leaveFullScreen();
+    void rotateBack();
+    void mirror(bool vertical);
+    void toggleBlank();
+    void undo(bool back);
+    // Arrow keys: the zoomed view moves; an unzoomed photograph steps to its neighbour.
+    void panOrStep(int dx, int dy);
+    void clickBarButton(const char* name);
+    void playOrPause();
+    void escape();
     ImageButton* createPanelButton(const QString& icon, const QString& toolTip, const char* clickSlot,
         const char* holdSlot, QButtonGroup* group);
     ImageCanvas* createCanvas(const QString& name);
@@ -185,6 +208,11 @@ private:
     ImageButton* snapshotButton;
     ImageButton* settingsButton;
     ImageButton* printButton;
+
+    KeyboardCommands* keyboard;
+    ShortcutOverlay* shortcutOverlay;
+    // The full-screen window, which holds the canvases while it is shown.
+    QWidget* presentation = nullptr;
 
     QWidget* liveRecordBar;
     Mode modes[4];

@@ -457,6 +457,105 @@
     </message>
 </context>
 <context>
+    <name>ShortcutOverlay</name>
+    <message>
+        <source>Full screen on or off</source>
+        <translation>Vollbild ein oder aus</translation>
+    </message>
+    <message>
+        <source>Leave full screen, then stop the slide show</source>
+        <translation>Vollbild verlassen, dann Diashow beenden</translation>
+    </message>
+    <message>
+        <source>Zoom in, zoom out (hold to keep zooming)</source>
+        <translation>Vergrößern, verkleinern (halten für weiteren Zoom)</translation>
+    </message>
+    <message>
+        <source>Reset zoom</source>
+        <translation>Zoom zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Arrow keys</source>
+        <translation>Pfeiltasten</translation>
+    </message>
+    <message>
+        <source>Move the zoomed picture; previous, next photograph</source>
+        <translation>Vergrößertes Bild verschieben; vorheriges, nächstes Foto</translation>
+    </message>
+    <message>
+        <source>Previous, next photograph; film backward, forward</source>
+        <translation>Vorheriges, nächstes Foto; Video zurück, vor</translation>
+    </message>
+    <message>
+        <source>First, last photograph</source>
+        <translation>Erstes, letztes Foto</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Leertaste</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>Wiedergabe oder Pause</translation>
+    </message>
+    <message>
+        <source>Start the slide show</source>
+        <translation>Diashow starten</translation>
+    </message>
+    <message>
+        <source>Rotate clockwise, counter-clockwise</source>
+        <translation>Im, gegen den Uhrzeigersinn drehen</translation>
+    </message>
+    <message>
+        <source>Mirror left to right, flip upside down</source>
+        <translation>Seitenverkehrt spiegeln, auf den Kopf stellen</translation>
+    </message>
+    <message>
+        <source>Freeze</source>
+        <translation>Standbild</translation>
+    </message>
+    <message>
+        <source>Auto focus</source>
+        <translation>Autofokus</translation>
+    </message>
+    <message>
+        <source>Brightness down, up</source>
+        <translation>Helligkeit verringern, erhöhen</translation>
+    </message>
+    <message>
+        <source>Black screen on or off</source>
+        <translation>Schwarzbild ein oder aus</translation>
+    </message>
+    <message>
+        <source>Take snapshot</source>
+        <translation>Foto aufnehmen</translation>
+    </message>
+    <message>
+        <source>Record video</source>
+        <translation>Video aufnehmen</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Undo, redo</source>
+        <translation>Rückgängig, wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Erase all</source>
+        <translation>Alles löschen</translation>
+    </message>
+    <message>
+        <source>Live, Film, Photograph, Drawing Board</source>
+        <translation>Livebild, Video, Foto, Zeichenfläche</translation>
+    </message>
+    <message>
+        <source>This list; any key closes it</source>
+        <translation>Diese Liste; jede Taste schließt sie</translation>
+    </message>
+</context>
+<context>
     <name>TextToolWindow</name>
     <message>
         <source>Text</source>

@@ -457,6 +457,105 @@
     </message>
 </context>
 <context>
+    <name>ShortcutOverlay</name>
+    <message>
+        <source>Full screen on or off</source>
+        <translation>Pantalla completa sí o no</translation>
+    </message>
+    <message>
+        <source>Leave full screen, then stop the slide show</source>
+        <translation>Salir de pantalla completa y luego detener la presentación</translation>
+    </message>
+    <message>
+        <source>Zoom in, zoom out (hold to keep zooming)</source>
+        <translation>Acercar, alejar (mantener para seguir)</translation>
+    </message>
+    <message>
+        <source>Reset zoom</source>
+        <translation>Restablecer zoom</translation>
+    </message>
+    <message>
+        <source>Arrow keys</source>
+        <translation>Flechas</translation>
+    </message>
+    <message>
+        <source>Move the zoomed picture; previous, next photograph</source>
+        <translation>Mover la imagen ampliada; foto anterior, siguiente</translation>
+    </message>
+    <message>
+        <source>Previous, next photograph; film backward, forward</source>
+        <translation>Foto anterior, siguiente; vídeo atrás, adelante</translation>
+    </message>
+    <message>
+        <source>First, last photograph</source>
+        <translation>Primera, última foto</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Espacio</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>Reproducir o pausar</translation>
+    </message>
+    <message>
+        <source>Start the slide show</source>
+        <translation>Iniciar la presentación</translation>
+    </message>
+    <message>
+        <source>Rotate clockwise, counter-clockwise</source>
+        <translation>Girar a la derecha, a la izquierda</translation>
+    </message>
+    <message>
+        <source>Mirror left to right, flip upside down</source>
+        <translation>Reflejar de izquierda a derecha, invertir</translation>
+    </message>
+    <message>
+        <source>Freeze</source>
+        <translation>Congelar imagen</translation>
+    </message>
+    <message>
+        <source>Auto focus</source>
+        <translation>Enfoque automático</translation>
+    </message>
+    <message>
+        <source>Brightness down, up</source>
+        <translation>Bajar, subir el brillo</translation>
+    </message>
+    <message>
+        <source>Black screen on or off</source>
+        <translation>Pantalla negra sí o no</translation>
+    </message>
+    <message>
+        <source>Take snapshot</source>
+        <translation>Tomar una foto</translation>
+    </message>
+    <message>
+        <source>Record video</source>
+        <translation>Grabar vídeo</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimir</translation>
+    </message>
+    <message>
+        <source>Undo, redo</source>
+        <translation>Deshacer, rehacer</translation>
+    </message>
+    <message>
+        <source>Erase all</source>
+        <translation>Borrar todo</translation>
+    </message>
+    <message>
+        <source>Live, Film, Photograph, Drawing Board</source>
+        <translation>En vivo, Vídeo, Foto, Pizarra</translation>
+    </message>
+    <message>
+        <source>This list; any key closes it</source>
+        <translation>Esta lista; cualquier tecla la cierra</translation>
+    </message>
+</context>
+<context>
     <name>TextToolWindow</name>
     <message>
         <source>Text</source>

@@ -457,6 +457,105 @@
     </message>
 </context>
 <context>
+    <name>ShortcutOverlay</name>
+    <message>
+        <source>Full screen on or off</source>
+        <translation>Plein écran activé ou désactivé</translation>
+    </message>
+    <message>
+        <source>Leave full screen, then stop the slide show</source>
+        <translation>Quitter le plein écran, puis arrêter le diaporama</translation>
+    </message>
+    <message>
+        <source>Zoom in, zoom out (hold to keep zooming)</source>
+        <translation>Zoom avant, zoom arrière (maintenir pour continuer)</translation>
+    </message>
+    <message>
+        <source>Reset zoom</source>
+        <translation>Réinitialiser le zoom</translation>
+    </message>
+    <message>
+        <source>Arrow keys</source>
+        <translation>Flèches</translation>
+    </message>
+    <message>
+        <source>Move the zoomed picture; previous, next photograph</source>
+        <translation>Déplacer l&apos;image agrandie ; photo précédente, suivante</translation>
+    </message>
+    <message>
+        <source>Previous, next photograph; film backward, forward</source>
+        <translation>Photo précédente, suivante ; vidéo arrière, avant</translation>
+    </message>
+    <message>
+        <source>First, last photograph</source>
+        <translation>Première, dernière photo</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Espace</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>Lecture ou pause</translation>
+    </message>
+    <message>
+        <source>Start the slide show</source>
+        <translation>Lancer le diaporama</translation>
+    </message>
+    <message>
+        <source>Rotate clockwise, counter-clockwise</source>
+        <translation>Pivoter dans le sens horaire, antihoraire</translation>
+    </message>
+    <message>
+        <source>Mirror left to right, flip upside down</source>
+        <translation>Miroir gauche-droite, retourner haut-bas</translation>
+    </message>
+    <message>
+        <source>Freeze</source>
+        <translation>Figer l&apos;image</translation>
+    </message>
+    <message>
+        <source>Auto focus</source>
+        <translation>Mise au point auto</translation>
+    </message>
+    <message>
+        <source>Brightness down, up</source>
+        <translation>Diminuer, augmenter la luminosité</translation>
+    </message>
+    <message>
+        <source>Black screen on or off</source>
+        <translation>Écran noir activé ou désactivé</translation>
+    </message>
+    <message>
+        <source>Take snapshot</source>
+        <translation>Prendre une photo</translation>
+    </message>
+    <message>
+        <source>Record video</source>
+        <translation>Enregistrer une vidéo</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Undo, redo</source>
+        <translation>Annuler, rétablir</translation>
+    </message>
+    <message>
+        <source>Erase all</source>
+        <translation>Tout effacer</translation>
+    </message>
+    <message>
+        <source>Live, Film, Photograph, Drawing Board</source>
+        <translation>En direct, Vidéo, Photo, Tableau blanc</translation>
+    </message>
+    <message>
+        <source>This list; any key closes it</source>
+        <translation>Cette liste ; une touche la ferme</translation>
+    </message>
+</context>
+<context>
     <name>TextToolWindow</name>
     <message>
         <source>Text</source>

@@ -457,6 +457,105 @@
     </message>
 </context>
 <context>
+    <name>ShortcutOverlay</name>
+    <message>
+        <source>Full screen on or off</source>
+        <translation>全画面表示のオン/オフ</translation>
+    </message>
+    <message>
+        <source>Leave full screen, then stop the slide show</source>
+        <translation>全画面表示を終了し、次にスライドショーを停止</translation>
+    </message>
+    <message>
+        <source>Zoom in, zoom out (hold to keep zooming)</source>
+        <translation>拡大、縮小（押し続けると連続）</translation>
+    </message>
+    <message>
+        <source>Reset zoom</source>
+        <translation>ズームをリセット</translation>
+    </message>
+    <message>
+        <source>Arrow keys</source>
+        <translation>矢印キー</translation>
+    </message>
+    <message>
+        <source>Move the zoomed picture; previous, next photograph</source>
+        <translation>拡大画像の移動、前/次の写真</translation>
+    </message>
+    <message>
+        <source>Previous, next photograph; film backward, forward</source>
+        <translation>前/次の写真、動画の巻き戻し/早送り</translation>
+    </message>
+    <message>
+        <source>First, last photograph</source>
+        <translation>最初/最後の写真</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>スペース</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>再生/一時停止</translation>
+    </message>
+    <message>
+        <source>Start the slide show</source>
+        <translation>スライドショーを開始</translation>
+    </message>
+    <message>
+        <source>Rotate clockwise, counter-clockwise</source>
+        <translation>右回転、左回転</translation>
+    </message>
+    <message>
+        <source>Mirror left to right, flip upside down</source>
+        <translation>左右反転、上下反転</translation>
+    </message>
+    <message>
+        <source>Freeze</source>
+        <translation>静止</translation>
+    </message>
+    <message>
+        <source>Auto focus</source>
+        <translation>オートフォーカス</translation>
+    </message>
+    <message>
+        <source>Brightness down, up</source>
+        <translation>明るさを下げる/上げる</translation>
+    </message>
+    <message>
+        <source>Black screen on or off</source>
+        <translation>黒画面のオン/オフ</translation>
+    </message>
+    <message>
+        <source>Take snapshot</source>
+        <translation>静止画を撮影</translation>
+    </message>
+    <message>
+        <source>Record video</source>
+        <translation>録画</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>印刷</translation>
+    </message>
+    <message>
+        <source>Undo, redo</source>
+        <translation>元に戻す、やり直し</translation>
+    </message>
+    <message>
+        <source>Erase all</source>
+        <translation>すべて消去</translation>
+    </message>
+    <message>
+        <source>Live, Film, Photograph, Drawing Board</source>
+        <translation>ライブ、動画、写真、描画ボード</translation>
+    </message>
+    <message>
+        <source>This list; any key closes it</source>
+        <translation>この一覧（任意のキーで閉じる）</translation>
+    </message>
+</context>
+<context>
     <name>TextToolWindow</name>
     <message>
         <source>Text</source>

@@ -457,6 +457,105 @@
     </message>
 </context>
 <context>
+    <name>ShortcutOverlay</name>
+    <message>
+        <source>Full screen on or off</source>
+        <translation>Полный экран вкл./выкл.</translation>
+    </message>
+    <message>
+        <source>Leave full screen, then stop the slide show</source>
+        <translation>Выйти из полного экрана, затем остановить слайд-шоу</translation>
+    </message>
+    <message>
+        <source>Zoom in, zoom out (hold to keep zooming)</source>
+        <translation>Увеличить, уменьшить (удерживать для плавного)</translation>
+    </message>
+    <message>
+        <source>Reset zoom</source>
+        <translation>Сбросить масштаб</translation>
+    </message>
+    <message>
+        <source>Arrow keys</source>
+        <translation>Стрелки</translation>
+    </message>
+    <message>
+        <source>Move the zoomed picture; previous, next photograph</source>
+        <translation>Сдвиг увеличенного кадра; предыдущее, следующее фото</translation>
+    </message>
+    <message>
+        <source>Previous, next photograph; film backward, forward</source>
+        <translation>Предыдущее, следующее фото; видео назад, вперёд</translation>
+    </message>
+    <message>
+        <source>First, last photograph</source>
+        <translation>Первое, последнее фото</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Пробел</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>Воспроизведение или пауза</translation>
+    </message>
+    <message>
+        <source>Start the slide show</source>
+        <translation>Запустить слайд-шоу</translation>
+    </message>
+    <message>
+        <source>Rotate clockwise, counter-clockwise</source>
+        <translation>Повернуть по часовой, против часовой</translation>
+    </message>
+    <message>
+        <source>Mirror left to right, flip upside down</source>
+        <translation>Отразить слева направо, перевернуть</translation>
+    </message>
+    <message>
+        <source>Freeze</source>
+        <translation>Стоп-кадр</translation>
+    </message>
+    <message>
+        <source>Auto focus</source>
+        <translation>Автофокус</translation>
+    </message>
+    <message>
+        <source>Brightness down, up</source>
+        <translation>Уменьшить, увеличить яркость</translation>
+    </message>
+    <message>
+        <source>Black screen on or off</source>
+        <translation>Чёрный экран вкл./выкл.</translation>
+    </message>
+    <message>
+        <source>Take snapshot</source>
+        <translation>Сделать снимок</translation>
+    </message>
+    <message>
+        <source>Record video</source>
+        <translation>Записать видео</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Печать</translation>
+    </message>
+    <message>
+        <source>Undo, redo</source>
+        <translation>Отменить, повторить</translation>
+    </message>
+    <message>
+        <source>Erase all</source>
+        <translation>Стереть всё</translation>
+    </message>
+    <message>
+        <source>Live, Film, Photograph, Drawing Board</source>
+        <translation>Камера, Видео, Фото, Доска</translation>
+    </message>
+    <message>
+        <source>This list; any key closes it</source>
+        <translation>Этот список; любая клавиша закрывает</translation>
+    </message>
+</context>
+<context>
     <name>TextToolWindow</name>
     <message>
         <source>Text</source>

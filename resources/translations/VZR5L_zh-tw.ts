@@ -457,6 +457,105 @@
     </message>
 </context>
 <context>
+    <name>ShortcutOverlay</name>
+    <message>
+        <source>Full screen on or off</source>
+        <translation>全螢幕開啟或關閉</translation>
+    </message>
+    <message>
+        <source>Leave full screen, then stop the slide show</source>
+        <translation>離開全螢幕，再停止投影片播放</translation>
+    </message>
+    <message>
+        <source>Zoom in, zoom out (hold to keep zooming)</source>
+        <translation>放大、縮小（按住可持續縮放）</translation>
+    </message>
+    <message>
+        <source>Reset zoom</source>
+        <translation>重設縮放</translation>
+    </message>
+    <message>
+        <source>Arrow keys</source>
+        <translation>方向鍵</translation>
+    </message>
+    <message>
+        <source>Move the zoomed picture; previous, next photograph</source>
+        <translation>移動放大的畫面；上一張、下一張相片</translation>
+    </message>
+    <message>
+        <source>Previous, next photograph; film backward, forward</source>
+        <translation>上一張、下一張相片；影片倒轉、快轉</translation>
+    </message>
+    <message>
+        <source>First, last photograph</source>
+        <translation>第一張、最後一張相片</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>空白鍵</translation>
+    </message>
+    <message>
+        <source>Play or pause</source>
+        <translation>播放或暫停</translation>
+    </message>
+    <message>
+        <source>Start the slide show</source>
+        <translation>開始投影片播放</translation>
+    </message>
+    <message>
+        <source>Rotate clockwise, counter-clockwise</source>
+        <translation>順時針、逆時針旋轉</translation>
+    </message>
+    <message>
+        <source>Mirror left to right, flip upside down</source>
+        <translation>左右鏡像、上下翻轉</translation>
+    </message>
+    <message>
+        <source>Freeze</source>
+        <translation>凍結畫面</translation>
+    </message>
+    <message>
+        <source>Auto focus</source>
+        <translation>自動對焦</translation>
+    </message>
+    <message>
+        <source>Brightness down, up</source>
+        <translation>降低、提高亮度</translation>
+    </message>
+    <message>
+        <source>Black screen on or off</source>
+        <translation>黑畫面開啟或關閉</translation>
+    </message>
+    <message>
+        <source>Take snapshot</source>
+        <translation>拍照</translation>
+    </message>
+    <message>
+        <source>Record video</source>
+        <translation>錄影</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>列印</translation>
+    </message>
+    <message>
+        <source>Undo, redo</source>
+        <translation>復原、重做</translation>
+    </message>
+    <message>
+        <source>Erase all</source>
+        <translation>全部清除</translation>
+    </message>
+    <message>
+        <source>Live, Film, Photograph, Drawing Board</source>
+        <translation>即時影像、影片、相片、畫板</translation>
+    </message>
+    <message>
+        <source>This list; any key closes it</source>
+        <translation>此清單；按任意鍵關閉</translation>
+    </message>
+</context>
+<context>
     <name>TextToolWindow</name>
     <message>
         <source>Text</source>

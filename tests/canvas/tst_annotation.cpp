@@ -71,6 +71,10 @@ private slots:
     void clearPaintingLeavesTheBarePicture();
     void clip_data();
     void clip();
+    void undoRedoEachEdit_data();
+    void undoRedoEachEdit();
+    void historyAcrossTurnsAndSizes();
+    void undoBackgroundFill();
 
     void textBoxPlacement_data();
     void textBoxPlacement();
@@ -297,6 +301,99 @@ void AnnotationTest::layerPoints()
     QCOMPARE(qAlpha(layer.pixel(layerPoint - QPoint(1, 0))), 0);
     QCOMPARE(qAlpha(layer.pixel(layerPoint - QPoint(0, 1))), 0);
     QCOMPARE(qAlpha(layer.pixel(layerPoint + QPoint(0, 1))), 0);
+}
+
+enum Edit { FreehandEdit, ShapeEdit, EraserEdit, TextEdit, EraseAllEdit };
+Q_DECLARE_METATYPE(Edit)
+
+void AnnotationTest::undoRedoEachEdit_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::newRow("freehand") << FreehandEdit;
+    QTest::newRow("shape") << ShapeEdit;
+    QTest::newRow("eraser") << EraserEdit;
+    QTest::newRow("text") << TextEdit;
+    QTest::newRow("erase all") << EraseAllEdit;
+}
+
+// Each edit is one step: undo gives back the picture from before it, redo the one after, on
+// what the canvas delivers (and so on every snapshot and recording).
+void AnnotationTest::undoRedoEachEdit()
+{
+    QFETCH(Edit, edit);
+    canvas->lineWidth = 9;
+    drag(ImageCanvas::MOUSE_LINE, { { 100, 100 }, { 600, 400 } });
+    const QImage before = nextFrame();
+    switch (edit) {
+    case FreehandEdit:
+        drag(ImageCanvas::MOUSE_FREEHAND, { { 700, 100 }, { 720, 130 }, { 760, 200 }, { 800, 150 } });
+        break;
+    case ShapeEdit:
+        canvas->fillEnabled = true;
+        drag(ImageCanvas::MOUSE_RECTANGLE, { { 200, 300 }, { 300, 500 }, { 400, 600 } });
+        break;
+    case EraserEdit:
+        drag(ImageCanvas::MOUSE_ERASE, { { 350, 250 }, { 360, 255 }, { 370, 260 } });
+        break;
+    case TextEdit:
+        openBox(QPoint(800, 500), QStringLiteral("Ab"));
+        canvas->endTextEditing();
+        break;
+    case EraseAllEdit:
+        canvas->clearPainting();
+        break;
+    }
+    const QImage after = nextFrame();
+    QVERIFY(after != before);
+
+    QVERIFY(canvas->undo());
+    QCOMPARE(nextFrame(), before);
+    QVERIFY(canvas->redo());
+    QCOMPARE(nextFrame(), after);
+    QVERIFY(!canvas->redo());
+    QVERIFY(canvas->undo());
+    QVERIFY(canvas->undo());
+    QCOMPARE(nextFrame(), plainFrame().convertToFormat(QImage::Format_RGB32));
+    QVERIFY(!canvas->undo());
+}
+
+// A turn keeps the history with the layer; a picture of another size starts a new one.
+void AnnotationTest::historyAcrossTurnsAndSizes()
+{
+    drag(ImageCanvas::MOUSE_LINE, { { 100, 100 }, { 500, 300 } });
+    const QImage drawn = nextFrame();
+    canvas->rotate();
+    drag(ImageCanvas::MOUSE_LINE, { { 400, 100 }, { 700, 500 } });
+    canvas->rotate();
+    canvas->rotate();
+    canvas->rotate();
+    QVERIFY(canvas->undo());
+    QCOMPARE(nextFrame(), drawn);
+
+    frame = plainFrame(QSize(640, 480));
+    nextFrame();
+    QCOMPARE(canvas->history.undoCount() + canvas->history.redoCount(), 0);
+    QVERIFY(!canvas->undo());
+}
+
+void AnnotationTest::undoBackgroundFill()
+{
+    canvas->setDrawingBoardMode(true);
+    const auto colourOf = [this] {
+        canvas->autoRefresh();
+        return canvas->currentImage().pixelColor(10, 10);
+    };
+    canvas->fillCanvas(Qt::white);
+    canvas->fillCanvas(Qt::red);
+    drag(ImageCanvas::MOUSE_LINE, { { 100, 100 }, { 500, 300 } });
+    canvas->fillCanvas(Qt::blue);
+    QVERIFY(canvas->undo());
+    QCOMPARE(colourOf(), QColor(Qt::red));
+    QVERIFY(canvas->undo());
+    QVERIFY(canvas->undo());
+    QCOMPARE(colourOf(), QColor(Qt::white));
+    QVERIFY(canvas->redo());
+    QCOMPARE(colourOf(), QColor(Qt::red));
 }
 
 void AnnotationTest::handPansTheZoomedView()

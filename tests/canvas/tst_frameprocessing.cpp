@@ -49,6 +49,9 @@ private slots:
     void inputLeftAlone();
     void compositeMatchesQt_data();
     void compositeMatchesQt();
+    void reflectionBeforeAnnotations_data();
+    void reflectionBeforeAnnotations();
+    void blankHidesEverything();
     void rotationMatchesQt_data();
     void rotationMatchesQt();
     void negativeMatchesQt_data();
@@ -175,6 +178,65 @@ void FrameProcessingTest::compositeMatchesQt()
     }
     composite(picture, over, offset);
     QCOMPARE(picture, expected);
+}
+
+void FrameProcessingTest::reflectionBeforeAnnotations_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("flipped");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("effect");
+
+    QTest::newRow("mirrored") << 0 << true << false << 1.0 << int(EFFECT_COLOR);
+    QTest::newRow("flipped, zoomed") << 0 << false << true << 3.0 << int(EFFECT_COLOR);
+    QTest::newRow("turned, mirrored, zoomed mosaic") << 1 << true << false << 2.0 << int(EFFECT_MOSAIC);
+    QTest::newRow("half turn, both, negative") << 2 << true << true << 1.0 << int(EFFECT_NEGATIVE);
+    QTest::newRow("three turns, flipped, zoomed") << 3 << false << true << 2.0 << int(EFFECT_COLOR);
+}
+
+// A reflected view is the turned picture reflected, with the annotations drawn over it where they
+// were drawn on screen; only the part in view is worked on, so the crop must be reflected too.
+// A square picture keeps the frame's size through every turn.
+void FrameProcessingTest::reflectionBeforeAnnotations()
+{
+    QFETCH(int, rotation);
+    QFETCH(bool, mirrored);
+    QFETCH(bool, flipped);
+    QFETCH(double, scale);
+    QFETCH(int, effect);
+
+    const QImage picture = noise(QImage::Format_RGB888, 5).copy(0, 0, 117, 117);
+    const QImage annotations = layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    FrameState state;
+    state.rotation = rotation;
+    state.mirrored = mirrored;
+    state.flipped = flipped;
+    state.scale = scale;
+    state.viewport = scale > 1 ? QPoint(45, 13) : QPoint();
+    state.effect = EffectMode(effect);
+    state.mask = MASK_CIRCLE;
+    state.layer = &annotations;
+
+    FrameState plain = state;
+    plain.rotation = 0;
+    plain.mirrored = false;
+    plain.flipped = false;
+    const QImage shown = picture.transformed(QTransform().rotate(90 * rotation)).mirrored(mirrored, flipped);
+    QCOMPARE(process(picture, state), process(shown, plain));
+}
+
+void FrameProcessingTest::blankHidesEverything()
+{
+    const QImage picture = noise(QImage::Format_ARGB32, 3);
+    const QImage annotations = layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    FrameState state;
+    state.blank = true;
+    state.layer = &annotations;
+    state.effect = EFFECT_NEGATIVE;
+    QImage black(picture.size(), QImage::Format_RGB888);
+    black.fill(Qt::black);
+    QCOMPARE(process(picture, state), black);
 }
 
 void FrameProcessingTest::rotationMatchesQt_data()

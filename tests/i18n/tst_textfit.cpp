@@ -169,6 +169,20 @@ void TextFitTest::windows()
         for (const QString& fault : found)
             faults << QLatin1String(command) + QStringLiteral(": ") + fault;
     }
+
+    // The list of keys, as F1 shows it over the canvas.
+    QTest::keyClick(&window, Qt::Key_F1);
+    auto* overlay = window.findChild<QWidget*>(QStringLiteral("shortcutOverlay"));
+    QVERIFY(overlay && overlay->isVisible());
+    const QRect panel = overlay->findChild<QWidget*>(QStringLiteral("shortcutPanel"))->geometry();
+    if (!overlay->rect().contains(panel))
+        faults << QStringLiteral("key list: %1 x %2 panel in a %3 x %4 canvas")
+                      .arg(panel.width())
+                      .arg(panel.height())
+                      .arg(overlay->width())
+                      .arg(overlay->height());
+    for (const QString& fault : labelOverflows(overlay))
+        faults << QStringLiteral("key list: ") + fault;
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
