@@ -24,7 +24,7 @@ constexpr unsigned sampleRate = 44100;
 constexpr int periodFrames = 1024;
 constexpr unsigned latencyUs = 100000;
 constexpr int waitMs = 100;
-// A device that has delivered nothing for this long is treated as gone.
+// A device that has delivered nothing for this long is bridged with silence until it has data again.
 constexpr int silentDeviceMs = 1000;
 
 qint64 framesToUs(qint64 frames)
@@ -142,6 +142,8 @@ public:
     void run(const QString& name);
     void capture(const QString& name);
     void deliverSilence(const QString& why);
+    // Silence from where the time line has got to up to untilUs, in whole periods unless partial.
+    void bridgeTo(qint64 untilUs, bool partial);
     void deliver(const qint16* samples, int frames, qint64 ptsUs)
     {
         callback(samples, frames, ptsUs);
@@ -193,9 +195,15 @@ void Microphone::Private::capture(const QString& name)
     while (!stopping) {
         ret = snd_pcm_wait(pcm, waitMs);
         if (ret == 0) {
-            if ((idleMs += waitMs) >= silentDeviceMs) {
-                setReason(QStringLiteral("%1 delivers no sound").arg(name));
-                break;
+            if ((idleMs += waitMs) >= silentDeviceMs && lastPtsUs != std::numeric_limits<qint64>::min()) {
+                // A card can fall quiet and recover: the recording keeps its time line meanwhile,
+                // held back by the latency so that sound captured before it came in still fits.
+                if (!silence) {
+                    setReason(QStringLiteral("%1 delivers no sound").arg(name));
+                    qDebug().noquote() << "Microphone: recording silence until sound comes back," << reason;
+                    silence = true;
+                }
+                bridgeTo(captureClockUs() - qint64(latencyUs), false);
             }
             continue;
         }
@@ -219,7 +227,16 @@ void Microphone::Private::capture(const QString& name)
         if (snd_pcm_delay(pcm, &queued) < 0 || queued < 0)
             queued = 0;
         // The first sample was captured before everything still queued behind it.
-        const qint64 ptsUs = std::max(readUs - framesToUs(queued + frames), lastPtsUs + 1);
+        qint64 ptsUs = std::max(readUs - framesToUs(queued + frames), lastPtsUs + 1);
+        if (silence) {
+            // Sound is back: silence fills the rest of the gap exactly, and the pace starts anew.
+            bridgeTo(ptsUs, true);
+            ptsUs = std::max(ptsUs, nextPtsUs);
+            silence = false;
+            firstPtsUs = -1;
+            delivered = 0;
+            qDebug().noquote() << "Microphone:" << name << "delivers sound again";
+        }
         deliver(buffer.data(), int(frames), ptsUs);
         if (firstPtsUs < 0)
             firstPtsUs = ptsUs;
@@ -230,6 +247,17 @@ void Microphone::Private::capture(const QString& name)
             sleepUntil(dueUs);
     }
     snd_pcm_close(pcm);
+}
+
+void Microphone::Private::bridgeTo(qint64 untilUs, bool partial)
+{
+    static const std::vector<qint16> zeros(periodFrames, 0);
+    while (!stopping) {
+        const qint64 gapFrames = (untilUs - nextPtsUs) * sampleRate / 1000000;
+        if (gapFrames <= 0 || (!partial && gapFrames < periodFrames))
+            return;
+        deliver(zeros.data(), int(std::min<qint64>(gapFrames, periodFrames)), nextPtsUs);
+    }
 }
 
 void Microphone::Private::deliverSilence(const QString& why)

@@ -8,7 +8,8 @@
 
 // Capture from the camera's own sound card through ALSA at 44100 Hz mono, signed 16-bit. Buffers
 // are delivered on a thread named "LiveQueue" with presentation times on the monotonic capture
-// clock (captureClockUs). Without a usable device the same thread delivers silence at real time.
+// clock (captureClockUs). Without a usable device the same thread delivers silence at real time;
+// a device that falls quiet is bridged with silence and heard again when its sound comes back.
 class Microphone : public QObject
 {
     Q_OBJECT
@@ -34,7 +35,7 @@ public:
     void start(Callback callback);
     void stop();
     bool isRunning() const;
-    // True when the buffers are silence, with the reason in silenceReason().
+    // True while the buffers are silence, with the reason in silenceReason().
     bool deliversSilence() const;
     QString silenceReason() const;
 

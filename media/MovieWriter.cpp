@@ -38,6 +38,14 @@ constexpr int64_t fragmentUs = 1000000;
 // Audio that drifts further than this from its time stamp is re-aligned with silence or a cut.
 constexpr int64_t audioResyncSamples = sampleRate / 20;
 constexpr qint64 noSession = std::numeric_limits<qint64>::min();
+// Pictures sit on a 30-a-second grid; a gap of a few slots repeats the last picture, so that the
+// pace stays even where the camera's frames come in bursts (as when a stream starts).
+constexpr int64_t frameUs = 1000000 / 30;
+constexpr int64_t frameTicks = 90000 / 30;
+constexpr int64_t maxRepeatedSlots = 4;
+// Sound is held back to the end of the pictures, so that both tracks end together however the
+// recording ends; past this much, a camera that stalls no longer holds it.
+constexpr size_t maxHeldSamples = sampleRate * 2;
 
 QString ffmpegError(const QString& what, int error)
 {
@@ -154,7 +162,8 @@ public:
     AVFrame* picture = nullptr;
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
-    int64_t lastVideoPts = std::numeric_limits<int64_t>::min();
+    int64_t lastVideoSlot = -1;
+    int64_t videoEndSample = -1; // where the last picture ends, on the sound's time line
     int64_t audioNext = 0; // timeline position of the first sample in pendingAudio
     std::vector<float> pendingAudio;
 
@@ -182,6 +191,7 @@ public:
     int writeAudio(const Item& item);
     int appendSilence(int64_t count);
     int encodePendingAudio(bool flush);
+    int repeatPicture(int64_t slot);
     void finish();
 };
 
@@ -345,7 +355,10 @@ int MovieWriter::Private::writeVideo(const Item& item)
 {
     if (item.ptsUs < 0)
         return 0;
-    int ret = av_frame_make_writable(picture);
+    int ret = repeatPicture((item.ptsUs + frameUs / 2) / frameUs);
+    if (ret < 0)
+        return ret;
+    ret = av_frame_make_writable(picture);
     if (ret < 0)
         return ret;
     if (item.width == size.width() && item.height == size.height()) {
@@ -362,11 +375,35 @@ int MovieWriter::Private::writeVideo(const Item& item)
         const int strides[] = { item.width * 3 };
         sws_scale(scaler, planes, strides, 0, item.height, picture->data, picture->linesize);
     }
-    // The encoder needs strictly increasing times; a late or repeated stamp follows the last one.
-    picture->pts
-        = std::max(av_rescale_q(item.ptsUs, AVRational { 1, 1000000 }, video->time_base), lastVideoPts + 1);
-    lastVideoPts = picture->pts;
+    // The encoder needs strictly increasing times; a late or repeated stamp takes the next slot.
+    const int64_t slot = std::max<int64_t>((item.ptsUs + frameUs / 2) / frameUs, lastVideoSlot + 1);
+    // The first picture also stands in the slots before it, where the muxer would stretch it.
+    if (lastVideoSlot < 0 && slot <= maxRepeatedSlots) {
+        lastVideoSlot = 0;
+        picture->pts = 0;
+        if (slot > 0 && (ret = encode(video, videoStream, picture)) < 0)
+            return ret;
+        if ((ret = repeatPicture(slot)) < 0)
+            return ret;
+    }
+    lastVideoSlot = slot;
+    picture->pts = slot * frameTicks;
+    videoEndSample = av_rescale(slot + 1, sampleRate, 30);
     return encode(video, videoStream, picture);
+}
+
+// The last picture again in the slots before `slot` that a late frame left empty.
+int MovieWriter::Private::repeatPicture(int64_t slot)
+{
+    if (lastVideoSlot < 0 || slot - lastVideoSlot - 1 > maxRepeatedSlots)
+        return 0;
+    int ret = 0;
+    for (int64_t s = lastVideoSlot + 1; s < slot && ret >= 0; ++s) {
+        picture->pts = s * frameTicks;
+        lastVideoSlot = s;
+        ret = encode(video, videoStream, picture);
+    }
+    return ret;
 }
 
 int MovieWriter::Private::writeAudio(const Item& item)
@@ -408,6 +445,8 @@ int MovieWriter::Private::encodePendingAudio(bool flush)
     int ret = 0;
     while (ret >= 0 && pendingAudio.size() - used >= size_t(flush ? 1 : audio->frame_size)) {
         const int count = int(std::min<size_t>(pendingAudio.size() - used, audio->frame_size));
+        if (!flush && audioNext + count > videoEndSample && pendingAudio.size() - used <= maxHeldSamples)
+            break;
         if ((ret = av_frame_make_writable(sound)) < 0)
             break;
         sound->nb_samples = count;
@@ -423,6 +462,12 @@ int MovieWriter::Private::encodePendingAudio(bool flush)
 
 void MovieWriter::Private::finish()
 {
+    // Both tracks end with the last picture: sound past it is cut, a sound track short of it is
+    // filled with silence.
+    if (videoEndSample >= 0) {
+        const int64_t wanted = std::max<int64_t>(videoEndSample - audioNext, 0);
+        pendingAudio.resize(size_t(wanted), 0.0f);
+    }
     int ret = encodePendingAudio(true);
     if (ret >= 0)
         ret = encode(audio, audioStream, nullptr);

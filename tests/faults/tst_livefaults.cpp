@@ -2,6 +2,7 @@
 #include "FaultHelpers.h"
 #include "tests/support/LastFrameSink.h"
 #include "tests/support/LiveSourceTestHook.h"
+#include "tests/support/MovieReader.h"
 
 #include "media/MovieRewriter.h"
 #include "sources/LiveSource.h"
@@ -228,6 +229,13 @@ void tst_LiveFaults::recordFolderFillsUp()
     QVERIFY(MovieRewriter::instance().waitForIdle());
     QCOMPARE(failed.count(), 1);
     QVERIFY(lastFrameUs(path) >= 0);
+    // What was written before the disk filled keeps sound and pictures together, to a fragment.
+    const MovieTiming timing = movieTiming(path);
+    QVERIFY2(timing.videoEndS > 0 && qAbs(timing.audioEndS - timing.videoEndS) <= 1.0,
+        qPrintable(QStringLiteral("sound ends at %1 s, pictures at %2 s")
+                       .arg(timing.audioEndS)
+                       .arg(timing.videoEndS)));
+    QVERIFY(timing.increasing);
 }
 
 QTEST_GUILESS_MAIN(tst_LiveFaults)

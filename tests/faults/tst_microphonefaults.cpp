@@ -116,6 +116,51 @@ private slots:
         }
     }
 
+    // A card that falls quiet for a while and recovers is heard again; silence fills only the gap,
+    // on one time line without holes or overlaps.
+    void soundComesBack()
+    {
+        std::mutex mutex;
+        std::vector<std::pair<qint64, int>> buffers; // time and length of each
+        std::vector<bool> loud; // whether each buffer is the device's sound
+        Microphone microphone;
+        microphone.setDevice(QStringLiteral("revuza_short"));
+        microphone.start([&](const qint16* data, int frames, qint64 ptsUs) {
+            std::lock_guard<std::mutex> lock(mutex);
+            buffers.emplace_back(ptsUs, frames);
+            loud.push_back(std::all_of(data, data + frames, [](qint16 s) { return s == 1000; }));
+        });
+        const auto buffersHeard = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return std::count(loud.begin(), loud.end(), true);
+        };
+        QTRY_VERIFY(buffersHeard() >= 4);
+        answer = quiet;
+        QTRY_VERIFY(microphone.deliversSilence());
+        QTest::qWait(500);
+        const auto before = buffersHeard();
+        answer = 0;
+        QTRY_VERIFY(buffersHeard() >= before + 4);
+        QVERIFY(!microphone.deliversSilence());
+        microphone.stop();
+
+        std::lock_guard<std::mutex> lock(mutex);
+        // Sound, then silence, then sound again.
+        const auto firstQuiet = std::find(loud.begin(), loud.end(), false);
+        const auto back = std::find(firstQuiet, loud.end(), true);
+        QVERIFY(firstQuiet != loud.end() && back != loud.end());
+        QVERIFY(std::all_of(back, loud.end(), [](bool b) { return b; }));
+        // The device's own times may overlap a little; silence joins them exactly.
+        for (size_t i = 1; i < buffers.size(); ++i) {
+            const qint64 endUs = buffers[i - 1].first + qint64(buffers[i - 1].second) * 1000000 / 44100;
+            QVERIFY(buffers[i].first > buffers[i - 1].first);
+            const qint64 gapUs = buffers[i].first - endUs;
+            const bool bridged = !loud[i - 1] || !loud[i];
+            QVERIFY2(bridged ? qAbs(gapUs) < 100 : gapUs < holeUs,
+                qPrintable(QStringLiteral("%1 us between buffers %2 and %3").arg(gapUs).arg(i - 1).arg(i)));
+        }
+    }
+
 private:
     static constexpr int shortFrames = 44100 * 5; // longer than any test runs
     static constexpr qint64 holeUs = 50000; // the writer would fill a longer one with silence

@@ -1,6 +1,7 @@
 #include "FakeCamera.h"
 #include "tests/support/LastFrameSink.h"
 #include "tests/support/LiveSourceTestHook.h"
+#include "tests/support/MovieReader.h"
 
 #include "media/MovieRewriter.h"
 #include "sources/LiveSource.h"
@@ -116,6 +117,8 @@ private slots:
     void framesBeforeFirstSoundAreNotRecorded();
     void recordingEndsWithoutStopRecord_data();
     void recordingEndsWithoutStopRecord();
+    void moviesEndTogether_data();
+    void moviesEndTogether();
     void failedRecordingReturnsToLiveView_data();
     void failedRecordingReturnsToLiveView();
 
@@ -300,6 +303,62 @@ void tst_LiveRecording::recordingEndsWithoutStopRecord()
         QVERIFY(!source->isRecording());
         QCOMPARE(FakeCamera::negotiations().last(), QSize(640, 360));
     }
+}
+
+void tst_LiveRecording::moviesEndTogether_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("stop") << "stop";
+    QTest::newRow("unplug") << "unplug";
+    QTest::newRow("resolution change") << "resolution change";
+}
+
+// However a recording ends, its sound and pictures end within a frame of each other, every track's
+// times rise, the pictures keep an even pace from the start and FFmpeg decodes it without a word.
+void tst_LiveRecording::moviesEndTogether()
+{
+    QFETCH(QString, ending);
+    openCamera();
+    QSignalSpy stopped(source.get(), &LiveSource::recordingStopped);
+    const QString path = moviePath(ending);
+    source->startRecord(path);
+    QTest::qWait(1500);
+    if (ending == "stop") {
+        source->stopRecord();
+    } else if (ending == "unplug") {
+        FakeCamera::unplug();
+        QTest::qWait(700); // the sound goes on until the checks find the camera gone
+        check();
+        check();
+        QTRY_VERIFY((check(), stopped.count() == 1));
+    } else {
+        source->setResolution(QSize(480, 270));
+        QTRY_COMPARE(stopped.count(), 1);
+    }
+    QVERIFY(!source->isRecording());
+    QVERIFY(MovieRewriter::instance().waitForIdle());
+
+    const MovieTiming timing = movieTiming(path);
+    QVERIFY2(timing.videoEndS > 1.0, qPrintable(QString::number(timing.videoEndS)));
+    QVERIFY2(qAbs(timing.audioEndS - timing.videoEndS) <= 1.0 / 30 + 0.001,
+        qPrintable(QStringLiteral("sound ends at %1 s, pictures at %2 s")
+                       .arg(timing.audioEndS)
+                       .arg(timing.videoEndS)));
+    QVERIFY(timing.increasing);
+    // The first picture also covers the sound encoder's lead-in (1024 samples) that the container
+    // puts before it.
+    QVERIFY(timing.firstFrameGapsS.size() > 2);
+    for (size_t i = 0; i < timing.firstFrameGapsS.size(); ++i) {
+        const double expected = 1.0 / 30 + (i == 0 ? 1024.0 / 44100 : 0.0);
+        QVERIFY2(qAbs(timing.firstFrameGapsS[i] - expected) < 0.001,
+            qPrintable(QStringLiteral("%1 s between pictures %2 and %3")
+                           .arg(timing.firstFrameGapsS[i])
+                           .arg(i)
+                           .arg(i + 1)));
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is missing");
+    QCOMPARE(ffmpegErrors(path), QString());
 }
 
 void tst_LiveRecording::failedRecordingReturnsToLiveView_data()

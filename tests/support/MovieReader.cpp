@@ -1,6 +1,9 @@
 #include "tests/support/MovieReader.h"
 
 #include <QFile>
+#include <QProcess>
+
+#include <algorithm>
 
 MovieReader::MovieReader(const QString& path)
 {
@@ -107,4 +110,52 @@ bool decodesFrames(const QString& path, int count)
     if (movie.isOpen())
         movie.decodeAll(&frames, nullptr);
     return int(frames.size()) == count;
+}
+
+MovieTiming movieTiming(const QString& path)
+{
+    MovieTiming timing;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return timing;
+    avformat_find_stream_info(format, nullptr);
+    std::vector<int64_t> lastDts(format->nb_streams, AV_NOPTS_VALUE);
+    std::vector<double> videoStarts;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        const AVStream* stream = format->streams[packet->stream_index];
+        const double startS = packet->pts * av_q2d(stream->time_base);
+        const double endS = (packet->pts + packet->duration) * av_q2d(stream->time_base);
+        int64_t& last = lastDts[size_t(packet->stream_index)];
+        if (last != AV_NOPTS_VALUE && packet->dts <= last)
+            timing.increasing = false;
+        last = packet->dts;
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            timing.videoEndS = std::max(timing.videoEndS, endS);
+            if (videoStarts.size() < 8)
+                videoStarts.push_back(startS);
+        } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            timing.audioEndS = std::max(timing.audioEndS, endS);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    std::sort(videoStarts.begin(), videoStarts.end());
+    for (size_t i = 1; i < videoStarts.size(); ++i)
+        timing.firstFrameGapsS.push_back(videoStarts[i] - videoStarts[i - 1]);
+    return timing;
+}
+
+QString ffmpegErrors(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        { QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+            path, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") });
+    if (!ffmpeg.waitForFinished(60000))
+        return QStringLiteral("ffmpeg did not finish");
+    const QString said = QString::fromLocal8Bit(ffmpeg.readAll()).trimmed();
+    return ffmpeg.exitCode() == 0 ? said : QStringLiteral("exit %1: %2").arg(ffmpeg.exitCode()).arg(said);
 }

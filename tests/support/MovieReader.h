@@ -53,3 +53,16 @@ private:
 
 // The movie at path decodes to the given number of pictures.
 bool decodesFrames(const QString& path, int count);
+
+// When each track of a movie ends and how its pictures begin, read from the packets.
+struct MovieTiming
+{
+    double videoEndS = -1;
+    double audioEndS = -1;
+    std::vector<double> firstFrameGapsS; // between the first pictures
+    bool increasing = true; // every track's decoding times strictly increase
+};
+MovieTiming movieTiming(const QString& path);
+
+// What `ffmpeg -v error` says while decoding the whole movie: nothing for a clean one.
+QString ffmpegErrors(const QString& path);

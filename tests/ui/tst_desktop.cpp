@@ -1,3 +1,4 @@
+#include "tests/support/SkinPixels.h"
 #include "tools/TextToolWindow.h"
 #include "tools/ToolWindow.h"
 #include "ui/MainWindow.h"
@@ -60,20 +61,6 @@ QPoint find(const QImage& shot, const QImage& patch)
         }
     }
     return QPoint(-1, -1);
-}
-
-// The pixels of the image that the shot shows otherwise at offset (device pixels).
-int differingPixels(const QImage& shot, const QImage& image, QPoint offset)
-{
-    const QImage wanted = image.convertToFormat(QImage::Format_RGB32);
-    if (!QRect(QPoint(), shot.size()).contains(QRect(offset, wanted.size())))
-        return wanted.width() * wanted.height();
-    int differing = 0;
-    for (int y = 0; y < wanted.height(); ++y) {
-        for (int x = 0; x < wanted.width(); ++x)
-            differing += shot.pixel(offset.x() + x, offset.y() + y) != wanted.pixel(x, y);
-    }
-    return differing;
 }
 
 } // namespace
@@ -149,18 +136,10 @@ void DesktopTest::windowAtItsSize()
     // A button as its skin file draws it, the 2x drawing at 200 %.
     const auto* about = window->findChild<ImageButton*>(QStringLiteral("aboutButton"));
     QVERIFY(about);
-    const QImage drawing = QImage(ratio == 2 ? QStringLiteral(":/icons/Normal/AboutButton@2x.png")
-                                             : QStringLiteral(":/icons/Normal/AboutButton.png"))
-                               .convertToFormat(QImage::Format_ARGB32);
+    const QImage drawing(ratio == 2 ? QStringLiteral(":/icons/Normal/AboutButton@2x.png")
+                                    : QStringLiteral(":/icons/Normal/AboutButton.png"));
     QCOMPARE(drawing.size(), about->size() * ratio);
-    const QPoint at = origin + about->mapTo(window, QPoint()) * ratio;
-    int differing = 0;
-    for (int y = 0; y < drawing.height(); ++y) {
-        for (int x = 0; x < drawing.width(); ++x)
-            differing
-                += qAlpha(drawing.pixel(x, y)) == 255 && shot.pixel(at + QPoint(x, y)) != drawing.pixel(x, y);
-    }
-    QCOMPARE(differing, 0);
+    QCOMPARE(differingOpaquePixels(shot, drawing, origin + about->mapTo(window, QPoint()) * ratio), 0);
     qInfo("the window's area is %dx%d device pixels at (%d, %d)", int(938 * ratio), int(768 * ratio),
         origin.x(), origin.y());
 }
@@ -249,7 +228,7 @@ int DesktopTest::popupShownAtItsPlace(ToolWindow* popup, const ImageButton* butt
         const QPoint origin = windowOrigin(shot);
         if (origin.x() < 0)
             continue;
-        differing = differingPixels(shot, drawn, origin + expectedPlace(popup, button) * ratio);
+        differing = differingOpaquePixels(shot, drawn, origin + expectedPlace(popup, button) * ratio);
     } while (differing != 0 && !deadline.hasExpired());
     return differing;
 }

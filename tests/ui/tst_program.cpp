@@ -1,4 +1,5 @@
 #include "ProgramWindow.h"
+#include "tests/support/SkinPixels.h"
 
 #include <QDeadlineTimer>
 #include <QImage>
@@ -122,23 +123,8 @@ void tst_Program::takesTheDesktopScale()
     const double scale = desktopScale();
     QTRY_COMPARE(window.size(), QSize(qRound(938 * scale), qRound(768 * scale)));
     if (scale == 2) {
-        const QImage about = QImage(QStringLiteral(":/icons/Normal/AboutButton@2x.png"))
-                                 .convertToFormat(QImage::Format_ARGB32);
-        QImage shot;
-        int differing = -1;
-        QDeadlineTimer deadline(10000);
-        while (differing != 0 && !deadline.hasExpired()) {
-            QTest::qWait(50);
-            shot = window.grab().convertToFormat(QImage::Format_ARGB32);
-            differing = 0;
-            for (int y = 0; y < about.height(); ++y) {
-                for (int x = 0; x < about.width(); ++x) {
-                    const QRgb pixel = about.pixel(x, y);
-                    differing += qAlpha(pixel) == 255 && shot.pixel(68 + x, 1426 + y) != pixel;
-                }
-            }
-        }
-        QCOMPARE(differing, 0);
+        const QImage about(QStringLiteral(":/icons/Normal/AboutButton@2x.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(differingOpaquePixels(window.grab(), about, QPoint(68, 1426)), 0, 10000);
     }
     window.requestClose();
     QVERIFY(program.waitForFinished(20000));

@@ -1,6 +1,7 @@
 #include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
 #include "canvas/SkinImage.h"
+#include "tests/support/SkinPixels.h"
 #include "widgets/FramelessWindow.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ImageWidget.h"
@@ -17,23 +18,6 @@ class SkinnedWindow : public StyleWindow
 protected:
     void reposition() override { }
 };
-
-// The pixels of the expected image that differ from the same area of the grab at offset (in
-// device pixels); only opaque pixels count, the rest show whatever lies under them.
-int differingPixels(const QImage& grab, const QImage& expected, QPoint offset)
-{
-    const QImage shown = grab.convertToFormat(QImage::Format_ARGB32);
-    const QImage wanted = expected.convertToFormat(QImage::Format_ARGB32);
-    int differing = 0;
-    for (int y = 0; y < wanted.height(); ++y) {
-        for (int x = 0; x < wanted.width(); ++x) {
-            const QRgb pixel = wanted.pixel(x, y);
-            if (qAlpha(pixel) == 255 && shown.pixel(offset.x() + x, offset.y() + y) != pixel)
-                ++differing;
-        }
-    }
-    return differing;
-}
 
 QImage file(const char* path)
 {
@@ -110,25 +94,29 @@ void HighDpiTest::widgetsShowTheDoubleDrawing()
 {
     ImageButton button(QStringLiteral("ICON_SETTING"), nullptr, 0, 0);
     QCOMPARE(button.size(), QSize(60, 44));
-    QCOMPARE(differingPixels(button.grab().toImage(), file(":/icons/Normal/ICON_SETTING@2x.png"), {}), 0);
+    QCOMPARE(
+        differingOpaquePixels(button.grab().toImage(), file(":/icons/Normal/ICON_SETTING@2x.png"), {}), 0);
 
     ImageWidget bar(SkinImage(QStringLiteral(":/icons/Background/FILM_CONTROL_BK.png")), nullptr);
     QCOMPARE(bar.size(), QSize(313, 37));
-    QCOMPARE(differingPixels(bar.grab().toImage(), file(":/icons/Background/FILM_CONTROL_BK@2x.png"), {}), 0);
+    QCOMPARE(
+        differingOpaquePixels(bar.grab().toImage(), file(":/icons/Background/FILM_CONTROL_BK@2x.png"), {}),
+        0);
 
     // The palette's texture brush draws the popup background.
     FramelessWindow popup(SkinImage(QStringLiteral(":/icons/Background/POP_BK_TOOL.png")), true, nullptr);
     QCOMPARE(popup.size(), QSize(248, 67));
-    QCOMPARE(differingPixels(popup.grab().toImage(), file(":/icons/Background/POP_BK_TOOL@2x.png"), {}), 0);
+    QCOMPARE(
+        differingOpaquePixels(popup.grab().toImage(), file(":/icons/Background/POP_BK_TOOL@2x.png"), {}), 0);
 
     SkinnedWindow window;
     window.resize(938, 768);
     const QImage frame = window.grab().toImage();
     QCOMPARE(frame.size(), QSize(1876, 1536));
-    QCOMPARE(differingPixels(frame, file(":/icons/Background_Sub/VIDEO_FRAME_TOP_RIGHT_MAC@2x.png"),
+    QCOMPARE(differingOpaquePixels(frame, file(":/icons/Background_Sub/VIDEO_FRAME_TOP_RIGHT_MAC@2x.png"),
                  QPoint(1876 - 164, 0)),
         0);
-    QCOMPARE(differingPixels(
+    QCOMPARE(differingOpaquePixels(
                  frame, file(":/icons/Background_Sub/VIDEO_FRAME_BOT_LEFT@2x.png"), QPoint(0, 1536 - 162)),
         0);
 }
@@ -160,8 +148,9 @@ void HighDpiTest::onScreenSymbolsFromTheDoubleDrawing()
     canvas.osd = &display;
     display.osdSnapshot();
     // The symbol's opaque strokes at its place (10, 10), each pixel of the 2x drawing.
-    QCOMPARE(
-        differingPixels(canvas.grab().toImage(), file(":/icons/OSD/OSD_SNAPSHOT@2x.png"), QPoint(20, 20)), 0);
+    QCOMPARE(differingOpaquePixels(
+                 canvas.grab().toImage(), file(":/icons/OSD/OSD_SNAPSHOT@2x.png"), QPoint(20, 20)),
+        0);
     canvas.osd = nullptr;
 }
 
