@@ -4,6 +4,7 @@
 #include "app/Config.h"
 #include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
+#include "media/MovieRewriter.h"
 #include "sources/FilmSource.h"
 #include "tools/ColorToolWindow.h"
 #include "tools/FillBackgroundToolWindow.h"
@@ -660,6 +661,7 @@ void tst_Commands::replugResumesRecording()
     QTRY_VERIFY((check(), canvas()->notice() == ImageCanvas::Notice::RecordingSaved));
     QVERIFY(!child("ICON_RECORDING")->isChecked());
     QVERIFY(!window->liveSource()->isRecording());
+    QVERIFY(MovieRewriter::instance().waitForIdle()); // the saved movie's rewrite, not a change
     const qint64 kept = QFileInfo(first).size();
     QVERIFY(kept > 0);
 
@@ -684,6 +686,7 @@ void tst_Commands::replugResumesRecording()
         child("ICON_RECORDING")->click();
         QVERIFY(!window->liveSource()->isRecording());
     }
+    QVERIFY(MovieRewriter::instance().waitForIdle());
     QCOMPARE(QFileInfo(first).size(), kept);
     QVERIFY(dialogs.errors.isEmpty());
 }
