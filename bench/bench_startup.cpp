@@ -82,8 +82,9 @@ BENCHMARK(startToFirstPaint)
 int main(int argc, char** argv)
 {
     if (!std::getenv("DISPLAY")) {
+        // 96 dpi as the tests' X server: at Xvfb's own 100 the program would scale itself by 1.04.
         std::vector<char*> arguments = { const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-            const_cast<char*>("-s"), const_cast<char*>("-screen 0 1600x1200x24") };
+            const_cast<char*>("-s"), const_cast<char*>("-screen 0 1600x1200x24 -dpi 96") };
         char self[PATH_MAX] = {};
         if (!realpath("/proc/self/exe", self))
             return 127;

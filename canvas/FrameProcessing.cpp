@@ -482,6 +482,8 @@ QImage paintedAndColoured(QImage picture, const FrameState& state, const QPoint&
     const size_t rowBytes = size_t(target.width()) * (isArgb(target) ? 4 : 3);
     // A whole number of mosaic cells.
     constexpr int band = 2 * mosaicCell;
+    // picture is read only when shared, and then it was not moved from.
+    // NOLINTNEXTLINE(bugprone-use-after-move)
     withLayout(target, [&](auto layout) {
         using Layout = decltype(layout);
         for (int top = 0; top < height; top += band) {

@@ -26,12 +26,21 @@ run_ctest() {
 export REVUZA_TEST_PACKAGES="ffmpeg imagemagick libimage-exiftool-perl
   xvfb xauth x11-utils x11-xserver-utils xdotool poppler-utils xclip weston
   cups cups-bsd printer-driver-cups-pdf
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy
   desktop-file-utils appstream"
 
 status=0
 "$here/scripts/setup.sh" "$here/build"
 run_ctest "$here/build" || status=1
+
+# The narrow checks of .clang-tidy over the program's own sources: any finding fails.
+if git -C "$here" ls-files -z 'media/*.cpp' 'sources/*.cpp' 'canvas/*.cpp' 'app/*.cpp' 'widgets/*.cpp' \
+    'tools/*.cpp' 'ui/*.cpp' 'entry/*.cpp' | (cd "$here" && xargs -0 -P "$jobs" -n 4 clang-tidy -p "$here/build" --quiet); then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  status=1
+fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
