@@ -174,6 +174,16 @@ static_assert(sizeof(pictureControlNames) / sizeof(pictureControlNames[0]) == Pi
 
 } // namespace
 
+bool Config::presentOnOtherScreen()
+{
+    return self()->settings->value(QStringLiteral("presentationScreen"), 0).toInt() == 1;
+}
+
+void Config::setPresentOnOtherScreen(bool other)
+{
+    self()->settings->setValue(QStringLiteral("presentationScreen"), other ? 1 : 0);
+}
+
 QString Config::preferredCamera()
 {
     return self()->settings->value(QStringLiteral("camera")).toString();

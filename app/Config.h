@@ -38,6 +38,10 @@ public:
     static void setResolutionIndex(int index);
     static void setRecordingResolutionIndex(int index);
 
+    // Full screen on the screen the window is not on, when there is one.
+    static bool presentOnOtherScreen();
+    static void setPresentOnOtherScreen(bool other);
+
     // The chosen camera by its key (vendor, product and serial number); empty for none.
     static QString preferredCamera();
     static void setPreferredCamera(const QString& key);

@@ -3,9 +3,10 @@
 #   x11          Xvfb at 100 % (Xft.dpi 96)
 #   x11-150      Xvfb at 150 % (Xft.dpi 144)
 #   x11-200      Xvfb at 200 % (Xft.dpi 192, as GNOME and KDE set it for a 200 % screen)
+#   x11-laptop   Xvfb at 100 % on a 1366 x 768 screen whose bottom 32 pixels a panel keeps
 #   wayland      a headless weston at scale 1, the command a native Wayland client
 #   wayland-200  the same at scale 2
-# The screen is 1600 x 1200 logical pixels in every case. Above 100 % Qt scales as the program
+# The screen is 1600 x 1200 logical pixels in every other case. Above 100 % Qt scales as the program
 # asks it to (fractional factors passed through), since tests do not run the program's main().
 # REVUZA_DESKTOP_SCALE tells the command the scale the desktop asks for.
 set -euo pipefail
@@ -22,6 +23,13 @@ x11() {
     # first client, disconnects.
     exec xvfb-run -a -s "-screen 0 $((1600 * dpi / 96))x$((1200 * dpi / 96))x24 -dpi 96 -noreset" \
         sh -c 'echo "Xft.dpi: $0" | xrdb -nocpp -merge && exec "$@"' "$dpi" "$@"
+}
+
+laptop() {
+    # The work area a desktop's panel leaves, as its window manager would announce it.
+    exec xvfb-run -a -s "-screen 0 1366x768x24 -dpi 96 -noreset" sh -c \
+        'xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED _NET_WORKAREA &&
+         xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,0,1366,736 && exec "$@"' sh "$@"
 }
 
 wayland() {
@@ -61,6 +69,7 @@ wayland() {
 case $kind in
 x11) x11 96 "$@" ;;
 x11-150) scaled && export REVUZA_DESKTOP_SCALE=1.5 && x11 144 "$@" ;;
+x11-laptop) laptop "$@" ;;
 x11-200) scaled && export REVUZA_DESKTOP_SCALE=2 && x11 192 "$@" ;;
 wayland) scaled && wayland 1 "$@" ;;
 wayland-200) scaled && wayland 2 "$@" ;;

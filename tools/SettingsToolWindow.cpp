@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -136,11 +137,17 @@ int nearestIndex(const QList<QSize>& sizes, QSize size)
     return best;
 }
 
+// The label of the presentation screen and its list below it: offered only with a second screen.
+int presentationRowCount()
+{
+    return QGuiApplication::screens().size() > 1 ? 2 : 0;
+}
+
 } // namespace
 
 SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, ToolHost* host)
-    : ToolWindow(background(pictureRowCount(openCameraControls(host)) * rowHeight), toolButton,
-        host->hostWidget(), tr("Setting"))
+    : ToolWindow(background((pictureRowCount(openCameraControls(host)) + presentationRowCount()) * rowHeight),
+        toolButton, host->hostWidget(), tr("Setting"))
     , host(host)
 {
     LiveSource* live = host->liveSource();
@@ -234,7 +241,16 @@ SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, ToolHost* host)
     connect(snapshotBrowse, &ImageButton::clicked, this, &SettingsToolWindow::snapshotFileBrowse);
     ImageButton* recordBrowse = popupButton(tr("Browse"), this, 160, 217);
     connect(recordBrowse, &ImageButton::clicked, this, &SettingsToolWindow::recordFileBrowse);
-    const int extra = addPictureRows(controls, pictureTop) * rowHeight;
+    int rows = addPictureRows(controls, pictureTop);
+    if (presentationRowCount() > 0) {
+        const int y = pictureTop + rows * rowHeight;
+        label(tr("Presentation screen"), this, 8, y);
+        presentationCombo = comboBox(this, 100, y + rowHeight - 3);
+        presentationCombo->addItems({ tr("This screen"), tr("The other screen") });
+        presentationCombo->setCurrentIndex(Config::presentOnOtherScreen() ? 1 : 0);
+        rows += presentationRowCount();
+    }
+    const int extra = rows * rowHeight;
     ImageButton* ok = popupButton(tr("OK"), this, 80, buttonRowY + extra);
     connect(ok, &ImageButton::clicked, this, &SettingsToolWindow::settingsOk);
     ImageButton* cancel = popupButton(tr("Cancel"), this, 160, buttonRowY + extra);
@@ -380,6 +396,8 @@ void SettingsToolWindow::settingsOk()
     }
     if (openCamera.isValid())
         writePictureControls();
+    if (presentationCombo)
+        Config::setPresentOnOtherScreen(presentationCombo->currentIndex() == 1);
     // Last, since choosing another camera closes the open one.
     if (cameraCombo) {
         const QString key = cameraCombo->currentData().toString();

@@ -57,4 +57,5 @@ private:
     QList<QSize> cameraSizes; // the open camera's own sizes; empty for the resolution table
     QList<PictureRow> pictureRows;
     QComboBox* powerLineCombo = nullptr;
+    QComboBox* presentationCombo = nullptr; // only with a second screen
 };

@@ -597,7 +597,15 @@ void MainWindow::undo(bool back)
 QScreen* MainWindow::presentationScreen() const
 {
     QScreen* here = screen();
-    return here ? here : QGuiApplication::primaryScreen();
+    if (!here)
+        here = QGuiApplication::primaryScreen();
+    if (Config::presentOnOtherScreen()) {
+        for (QScreen* other : QGuiApplication::screens()) {
+            if (other != here)
+                return other;
+        }
+    }
+    return here;
 }
 
 bool MainWindow::isFullScreenShown() const

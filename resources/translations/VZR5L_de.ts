@@ -455,6 +455,18 @@
         <source>Fixed</source>
         <translation>Fest</translation>
     </message>
+    <message>
+        <source>Presentation screen</source>
+        <translation>Präsentationsbildschirm</translation>
+    </message>
+    <message>
+        <source>This screen</source>
+        <translation>Dieser Bildschirm</translation>
+    </message>
+    <message>
+        <source>The other screen</source>
+        <translation>Der andere Bildschirm</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutOverlay</name>

@@ -455,6 +455,18 @@
         <source>Fixed</source>
         <translation>Fija</translation>
     </message>
+    <message>
+        <source>Presentation screen</source>
+        <translation>Pantalla de presentación</translation>
+    </message>
+    <message>
+        <source>This screen</source>
+        <translation>Esta pantalla</translation>
+    </message>
+    <message>
+        <source>The other screen</source>
+        <translation>La otra pantalla</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutOverlay</name>

@@ -455,6 +455,18 @@
         <source>Fixed</source>
         <translation>Fixe</translation>
     </message>
+    <message>
+        <source>Presentation screen</source>
+        <translation>Écran de présentation</translation>
+    </message>
+    <message>
+        <source>This screen</source>
+        <translation>Cet écran</translation>
+    </message>
+    <message>
+        <source>The other screen</source>
+        <translation>L&apos;autre écran</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutOverlay</name>

@@ -455,6 +455,18 @@
         <source>Fixed</source>
         <translation>固定</translation>
     </message>
+    <message>
+        <source>Presentation screen</source>
+        <translation>プレゼンテーション画面</translation>
+    </message>
+    <message>
+        <source>This screen</source>
+        <translation>この画面</translation>
+    </message>
+    <message>
+        <source>The other screen</source>
+        <translation>もう一方の画面</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutOverlay</name>

@@ -455,6 +455,18 @@
         <source>Fixed</source>
         <translation>Фикс.</translation>
     </message>
+    <message>
+        <source>Presentation screen</source>
+        <translation>Экран для показа</translation>
+    </message>
+    <message>
+        <source>This screen</source>
+        <translation>Этот экран</translation>
+    </message>
+    <message>
+        <source>The other screen</source>
+        <translation>Другой экран</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutOverlay</name>

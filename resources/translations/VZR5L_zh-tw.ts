@@ -455,6 +455,18 @@
         <source>Fixed</source>
         <translation>固定</translation>
     </message>
+    <message>
+        <source>Presentation screen</source>
+        <translation>簡報螢幕</translation>
+    </message>
+    <message>
+        <source>This screen</source>
+        <translation>此螢幕</translation>
+    </message>
+    <message>
+        <source>The other screen</source>
+        <translation>另一個螢幕</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutOverlay</name>

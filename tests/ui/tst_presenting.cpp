@@ -1,0 +1,141 @@
+#include "FakeCamera.h"
+#include "tests/support/Pointer.h"
+
+#include "app/Config.h"
+#include "canvas/ImageCanvas.h"
+#include "ui/MainWindow.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The window on a real X server, driven by real key presses from xdotool, with the simulated
+// camera showing a picture whose left third is red.
+class tst_Presenting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void windowFitsItsScreen();
+    void fullScreenAndBack();
+    void mirrorKey();
+    void undoKeys();
+
+private:
+    void key(const char* keys)
+    {
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), { "key", "--clearmodifiers", keys }), 0);
+        QTest::qWait(100);
+    }
+    QColor shownAt(double x, double y)
+    {
+        const QImage image = window->currentCanvas()->currentImage();
+        return image.pixelColor(int(image.width() * x), int(image.height() * y));
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<MainWindow> window;
+};
+
+void tst_Presenting::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is missing");
+    FakeCamera::reset();
+    QImage picture(Config::resolution(), QImage::Format_RGB888);
+    picture.fill(QColor(200, 200, 200));
+    QPainter(&picture).fillRect(0, 0, picture.width() / 3, picture.height(), Qt::red);
+    FakeCamera::setPicture(picture);
+    FakeCamera::plug();
+    Config::setSnapshotPath(home.path());
+    window = std::make_unique<MainWindow>();
+    window->move(0, 0);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(FakeCamera::framesDelivered() > 0, 10000);
+    QTRY_COMPARE(window->currentCanvas()->currentImage().size(), Config::resolution());
+}
+
+// All of the window is inside the screen's free area, whatever its size.
+void tst_Presenting::windowFitsItsScreen()
+{
+    const QRect room = window->screen()->availableGeometry();
+    QVERIFY2(room.contains(window->frameGeometry()),
+        qPrintable(QStringLiteral("%1 x %2 window in %3 x %4")
+                       .arg(window->width())
+                       .arg(window->height())
+                       .arg(room.width())
+                       .arg(room.height())));
+    for (const QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->isVisible() && child->parentWidget() == window.get())
+            QVERIFY2(window->rect().contains(child->geometry()), qPrintable(child->objectName()));
+    }
+}
+
+void tst_Presenting::fullScreenAndBack()
+{
+    const QRect before = window->geometry();
+    key("F11");
+    QTRY_VERIFY(window->isFullScreenShown());
+    ImageCanvas* canvas = window->currentCanvas();
+    const QRect screen = window->presentationScreen()->geometry();
+    QTRY_COMPARE(canvas->window()->geometry(), screen);
+    QTRY_COMPARE(canvas->size(), screen.size());
+    // The live picture fills the screen from its middle outwards.
+    const QImage shown = canvas->grab().toImage();
+    QVERIFY(shown.pixelColor(shown.width() / 2, shown.height() / 2).value() > 150);
+
+    key("Escape");
+    QTRY_VERIFY(!window->isFullScreenShown());
+    QTRY_COMPARE(window->geometry(), before);
+}
+
+// H turns the picture's red left third to the right; H again brings it back.
+void tst_Presenting::mirrorKey()
+{
+    QVERIFY(shownAt(0.1, 0.5).red() > 200 && shownAt(0.1, 0.5).green() < 80);
+    key("h");
+    QTRY_VERIFY(shownAt(0.9, 0.5).red() > 200 && shownAt(0.9, 0.5).green() < 80);
+    QVERIFY(shownAt(0.1, 0.5).green() > 150);
+    key("h");
+    QTRY_VERIFY(shownAt(0.1, 0.5).red() > 200 && shownAt(0.1, 0.5).green() < 80);
+}
+
+// Ctrl+Z takes the last stroke off the live picture, Ctrl+Y brings it back; B blacks it out.
+void tst_Presenting::undoKeys()
+{
+    ImageCanvas* live = window->currentCanvas();
+    live->lineColor = Qt::blue;
+    live->lineWidth = 12;
+    Pointer::left(live, QEvent::MouseButtonPress, QPointF(live->width() / 2, 20));
+    for (int y = 40; y < live->height() - 20; y += 20)
+        Pointer::left(live, QEvent::MouseMove, QPointF(live->width() / 2, y));
+    Pointer::left(live, QEvent::MouseButtonRelease, QPointF(live->width() / 2, live->height() - 20));
+    const auto blueInMiddle
+        = [this] { return shownAt(0.5, 0.5).blue() > 200 && shownAt(0.5, 0.5).red() < 80; };
+    QTRY_VERIFY(blueInMiddle());
+    key("ctrl+z");
+    QTRY_VERIFY(!blueInMiddle());
+    key("ctrl+y");
+    QTRY_VERIFY(blueInMiddle());
+    key("Delete");
+    QTRY_VERIFY(!blueInMiddle());
+    key("ctrl+z");
+    QTRY_VERIFY(blueInMiddle());
+
+    key("b");
+    QTRY_COMPARE(shownAt(0.1, 0.5), QColor(Qt::black));
+    QCOMPARE(shownAt(0.5, 0.5), QColor(Qt::black));
+    key("period");
+    QTRY_VERIFY(shownAt(0.1, 0.5).red() > 200);
+}
+
+QTEST_MAIN(tst_Presenting)
+#include "tst_presenting.moc"
