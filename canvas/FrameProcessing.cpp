@@ -476,21 +476,21 @@ QImage paintedAndColoured(QImage picture, const FrameState& state, const QPoint&
     const QImage layer = !state.layer || state.layer->format() == QImage::Format_ARGB32_Premultiplied
         ? (state.layer ? *state.layer : QImage())
         : state.layer->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const bool shared = !picture.isDetached();
-    QImage target = shared ? QImage(picture.size(), picture.format()) : std::move(picture);
+    // Only a shared picture is read from; one of its own is worked on in place.
+    const QImage source = picture.isDetached() ? QImage() : picture;
+    const bool shared = !source.isNull();
+    QImage target = shared ? QImage(source.size(), source.format()) : std::move(picture);
     const int height = target.height();
     const size_t rowBytes = size_t(target.width()) * (isArgb(target) ? 4 : 3);
     // A whole number of mosaic cells.
     constexpr int band = 2 * mosaicCell;
-    // picture is read only when shared, and then it was not moved from.
-    // NOLINTNEXTLINE(bugprone-use-after-move)
     withLayout(target, [&](auto layout) {
         using Layout = decltype(layout);
         for (int top = 0; top < height; top += band) {
             const Rows rows { top, std::min(height, top + band) };
             if (shared)
                 for (int y = rows.from; y < rows.to; ++y)
-                    std::memcpy(target.scanLine(y), picture.constScanLine(y), rowBytes);
+                    std::memcpy(target.scanLine(y), source.constScanLine(y), rowBytes);
             if (!layer.isNull())
                 compositeLayer<Layout>(target, layer, layerOffset, state.tiles, rows);
             effectRows<Layout>(target, state.effect, rows);

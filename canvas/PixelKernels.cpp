@@ -216,6 +216,22 @@ Isa usable(Isa isa)
     return supports(isa) ? isa : bestIsa();
 }
 
+// Each step function works from pixel x while its loads stay in the row and returns where it
+// stopped; the wider set hands its rest to the narrower one, the scalar loop takes the end.
+using Steps = int (*)(uchar* row, int x, int width);
+int vectorSteps(uchar* row, int width, Isa isa, Steps avx2, Steps sse2)
+{
+    switch (usable(isa)) {
+    case Isa::Avx2:
+        return sse2(row, avx2(row, 0, width), width);
+    case Isa::Sse2:
+        return sse2(row, 0, width);
+    case Isa::Scalar:
+        break;
+    }
+    return 0;
+}
+
 } // namespace
 
 Isa bestIsa()
@@ -236,34 +252,12 @@ uchar referenceGrey(uint red, uint green, uint blue)
 
 void greyRgb888(uchar* row, int width, Isa isa)
 {
-    int x = 0;
-    switch (usable(isa)) {
-    case Isa::Avx2:
-        x = avx2Rgb888(row, x, width);
-        [[fallthrough]];
-    case Isa::Sse2:
-        x = sse2Rgb888(row, x, width);
-        break;
-    case Isa::Scalar:
-        break;
-    }
-    scalarRow<0, 1, 2, 3>(row, x, width);
+    scalarRow<0, 1, 2, 3>(row, vectorSteps(row, width, isa, avx2Rgb888, sse2Rgb888), width);
 }
 
 void greyArgb32(uchar* row, int width, Isa isa)
 {
-    int x = 0;
-    switch (usable(isa)) {
-    case Isa::Avx2:
-        x = avx2Argb32(row, x, width);
-        [[fallthrough]];
-    case Isa::Sse2:
-        x = sse2Argb32(row, x, width);
-        break;
-    case Isa::Scalar:
-        break;
-    }
-    scalarRow<2, 1, 0, 4>(row, x, width);
+    scalarRow<2, 1, 0, 4>(row, vectorSteps(row, width, isa, avx2Argb32, sse2Argb32), width);
 }
 
 } // namespace PixelKernels
