@@ -24,6 +24,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -93,6 +94,7 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
 
 QImage ImageCanvas::runPipeline(const QImage& incoming)
 {
+    ++frames;
     QImage working;
     if (frozen && !sourceImage.isNull()) {
         working = sourceImage;
@@ -146,9 +148,26 @@ void ImageCanvas::stopAutoRefresh()
     refreshTimer.stop();
 }
 
+ImageCanvas::Presented ImageCanvas::presented() const
+{
+    const bool timed = snapshotActive || (osd && osd->showsTimedSymbols());
+    return { frames, changes, rotation, scale, viewportX, viewportY, int(effectMode), int(maskMode), frozen,
+        hasPainting, size(), timed };
+}
+
 void ImageCanvas::autoRefresh()
 {
+    {
+        QMutexLocker locker(&mutex);
+        // A still picture is presented again only when something that shapes it changed; symbols
+        // on their clocks and a snapshot series need the runs while they last, and one more after.
+        const Presented now = presented();
+        if (!now.timed && now == lastRefresh)
+            return;
+    }
     imageCaptured(sourceImage);
+    QMutexLocker locker(&mutex);
+    lastRefresh = presented();
 }
 
 void ImageCanvas::setDrawingBoardMode(bool on)
@@ -469,6 +488,7 @@ void ImageCanvas::clearPainting()
     QMutexLocker locker(&mutex);
     const QImage before = paintLayer;
     paintLayer.fill(Qt::transparent);
+    ++changes;
     history.recordLayer(before, paintLayer);
     // A shape being dragged restores from the backup, which must not bring the annotations back.
     if (paintBackup.size() == paintLayer.size())
@@ -479,6 +499,7 @@ void ImageCanvas::clearPainting()
 void ImageCanvas::mousePressEvent(QMouseEvent* event)
 {
     QMutexLocker locker(&mutex);
+    ++changes;
     pressPoint = transformMousePoint(event->pos());
     paintBackup = paintLayer;
     shapeArea = QRect();
@@ -492,6 +513,7 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event)
 void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     QMutexLocker locker(&mutex);
+    ++changes;
     const QPoint d = transformMousePoint(event->pos());
     switch (mouseMode) {
     case MOUSE_HAND:
@@ -516,7 +538,7 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
         shapeArea = drawShape(layerPoint(pressPoint), layerPoint(d)) & paintLayer.rect();
         break;
     case MOUSE_ERASE:
-        ShapePainter::erase(paintLayer, layerPoint(d), lineWidth);
+        ShapePainter::erase(paintLayer, layerPoint(d), penWidth());
         break;
     case MOUSE_CLIP: {
         // Kept inside the picture, so a selection never copies pixels from beyond its edge.
@@ -556,6 +578,22 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
+double ImageCanvas::layerPixelsPerWidgetPixel() const
+{
+    const double ww = qMax(1, width());
+    const double wh = qMax(1, height());
+    return qMax(int(actualWidth() * scale) / ww, int(actualHeight() * scale) / wh) / (scale * scale);
+}
+
+int ImageCanvas::penWidth() const
+{
+    // A pen the same width on screen over any picture: in a large one's own pixels a thin line
+    // would break up when shown reduced.
+    if (lineWidth <= 0)
+        return lineWidth;
+    return qMax(1, int(std::lround(lineWidth * layerPixelsPerWidgetPixel())));
+}
+
 void ImageCanvas::recordEdit()
 {
     editing = false;
@@ -583,6 +621,7 @@ bool ImageCanvas::stepHistory(bool back)
         if (editing)
             recordEdit();
         change = back ? history.undo(paintLayer, filledColour) : history.redo(paintLayer, filledColour);
+        ++changes;
         if (change.done && !change.fill.isValid())
             hasPainting = true;
         if (change.fill.isValid())
@@ -626,7 +665,7 @@ QRect ImageCanvas::drawShape(QPoint p0, QPoint p1)
     default:
         break;
     }
-    return ShapePainter::draw(paintLayer, shape, p0, p1, { lineColor, lineWidth, fillEnabled, fillColor });
+    return ShapePainter::draw(paintLayer, shape, p0, p1, { lineColor, penWidth(), fillEnabled, fillColor });
 }
 
 void ImageCanvas::copyClip()
@@ -664,14 +703,12 @@ void ImageCanvas::endTextEditing()
 
     QMutexLocker locker(&mutex);
     hasPainting = true;
+    ++changes;
     if (paintLayer.isNull())
         return;
     const QImage before = paintLayer;
-    // Layer pixels per widget pixel, so the text lands at the size it was typed at.
-    const double ww = qMax(1, width());
-    const double wh = qMax(1, height());
-    const double k
-        = qMax(int(actualWidth() * scale) / ww, int(actualHeight() * scale) / wh) / (scale * scale);
+    // The text lands at the size it was typed at.
+    const double k = layerPixelsPerWidgetPixel();
     QPainter painter(&paintLayer);
     painter.translate(textPosition);
     painter.scale(k, k);

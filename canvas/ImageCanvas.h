@@ -208,6 +208,39 @@ private:
 
     // The part of the layer that shapes drawn since the last press may have changed.
     QRect shapeArea;
+
+    // With `mutex` held: how many layer pixels one pixel of the widget shows, and the pen width in
+    // layer pixels that looks lineWidth wide on screen.
+    double layerPixelsPerWidgetPixel() const;
+    int penWidth() const;
+
+    // What a re-presentation of the still picture would show, to skip one that changes nothing.
+    struct Presented
+    {
+        quint64 frames = 0;
+        quint64 changes = 0;
+        int rotation = 0;
+        double scale = 0;
+        int viewportX = 0;
+        int viewportY = 0;
+        int effect = 0;
+        int mask = 0;
+        bool frozen = false;
+        bool hasPainting = false;
+        QSize widget;
+        bool timed = false;
+        bool operator==(const Presented& o) const
+        {
+            return frames == o.frames && changes == o.changes && rotation == o.rotation && scale == o.scale
+                && viewportX == o.viewportX && viewportY == o.viewportY && effect == o.effect
+                && mask == o.mask && frozen == o.frozen && hasPainting == o.hasPainting && widget == o.widget
+                && timed == o.timed;
+        }
+    };
+    Presented presented() const;
+    quint64 frames = 0; // pictures through the pipeline
+    quint64 changes = 0; // edits of the annotation layer
+    Presented lastRefresh;
     // A press that began an edit of the layer, not yet recorded.
     bool editing = false;
     // The colour of the board picture fillCanvas last made; invalid before the first.

@@ -182,6 +182,16 @@ void OSDProcessor::paintImageText(QPainter* painter, int x, int y, SkinImage ima
         x + 38 + (image.width() - 38 - textWidth) / 2, y + (metrics.height() + image.height()) / 2, text);
 }
 
+bool OSDProcessor::showsTimedSymbols() const
+{
+    for (const Stopwatch* timer :
+        { maskTimer, effectTimer, brightnessTimer, zoomTimer, rotateTimer, autoFocusTimer })
+        if (within(timer, 999))
+            return true;
+    // The recording clock counts the seconds.
+    return within(snapshotFlashTimer, 499) || within(clipTimer, 899) || recordTimer->isValid();
+}
+
 bool OSDProcessor::within(const Stopwatch* timer, qint64 milliseconds) const
 {
     return timer->isValid() && timer->elapsed() <= milliseconds;

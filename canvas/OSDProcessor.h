@@ -43,6 +43,8 @@ public:
 
     // Called by the canvas's paintEvent with the canvas lock held.
     void postPaint(QPainter* painter);
+    // A symbol is on its clock: the canvas must repaint until it is gone.
+    bool showsTimedSymbols() const;
     void paintImageText(QPainter* painter, int x, int y, SkinImage image, QString text);
 
     SkinImage maskIcon;

@@ -67,6 +67,9 @@ private slots:
     void eraser();
     void layerPoints_data();
     void layerPoints();
+    void strokesLookTheSameOnScreen_data();
+    void strokesLookTheSameOnScreen();
+    void stillPictureIsPresentedOnlyOnChange();
     void handPansTheZoomedView();
     void clearPaintingLeavesTheBarePicture();
     void clip_data();
@@ -262,6 +265,76 @@ void AnnotationTest::eraser()
     QCOMPARE(count, cleared.width() * cleared.height());
 }
 
+void AnnotationTest::strokesLookTheSameOnScreen_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("width");
+    QTest::newRow("4000x3000 photograph, width 2") << QSize(4000, 3000) << 2;
+    QTest::newRow("4K film, width 2") << QSize(3840, 2160) << 2;
+    QTest::newRow("small picture, width 2") << QSize(640, 360) << 2;
+    QTest::newRow("4K film, width 8") << QSize(3840, 2160) << 8;
+    QTest::newRow("eraser over a 4K film, width 8") << QSize(3840, 2160) << -8;
+}
+
+void AnnotationTest::strokesLookTheSameOnScreen()
+{
+    QFETCH(QSize, picture);
+    QFETCH(int, width);
+    const bool erasing = width < 0;
+    show(QSize(800, 450), plainFrame(picture));
+    canvas->lineWidth = std::abs(width);
+    if (erasing) {
+        QMutexLocker locker(&canvas->mutex);
+        canvas->paintLayer.fill(qRgb(255, 0, 0));
+        canvas->hasPainting = true;
+    }
+    drag(erasing ? ImageCanvas::MOUSE_ERASE : ImageCanvas::MOUSE_FREEHAND,
+        { { 300, 200 }, { 350, 200 }, { 400, 200 }, { 450, 200 }, { 500, 200 } });
+    nextFrame();
+    // Measured on screen, across the stroke: red where drawn, white where erased.
+    const QImage screen = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int across = 0;
+    for (int y = 150; y < 250; ++y) {
+        const QColor c = screen.pixelColor(400, y);
+        const bool red = c.red() > 160 && c.green() < 110;
+        across += erasing ? !red : red;
+    }
+    // The eraser clears a square of twice its width each side of the point.
+    const int expected = erasing ? 4 * std::abs(width) + 3 : width;
+    QVERIFY2(std::abs(across - expected) <= 1 + std::abs(width) / 4,
+        qPrintable(QStringLiteral("%1 screen pixels across").arg(across)));
+}
+
+void AnnotationTest::stillPictureIsPresentedOnlyOnChange()
+{
+    const auto shownKey = [this] {
+        QMutexLocker locker(&canvas->mutex);
+        return canvas->displayImage.cacheKey();
+    };
+    canvas->startAutoRefresh();
+    QTest::qWait(150);
+    const qint64 idle = shownKey();
+    QTest::qWait(300);
+    QCOMPARE(shownKey(), idle);
+
+    // Every change that shapes the picture shows at the next refresh, and only once.
+    {
+        QMutexLocker locker(&canvas->mutex);
+        canvas->effectMode = ImageCanvas::EFFECT_NEGATIVE;
+    }
+    QTRY_VERIFY(shownKey() != idle);
+    QCOMPARE(canvas->currentImage().pixel(10, 10), qRgb(0, 0, 0));
+    QTest::qWait(100);
+    const qint64 negative = shownKey();
+    QTest::qWait(200);
+    QCOMPARE(shownKey(), negative);
+
+    drag(ImageCanvas::MOUSE_FREEHAND, { { 100, 100 }, { 200, 100 } });
+    QTRY_VERIFY(shownKey() != negative);
+    QTRY_COMPARE(canvas->currentImage().pixel(150, 100), qRgb(0, 255, 255));
+    canvas->stopAutoRefresh();
+}
+
 void AnnotationTest::layerPoints_data()
 {
     QTest::addColumn<int>("turns");
@@ -269,14 +342,16 @@ void AnnotationTest::layerPoints_data()
     QTest::addColumn<QPoint>("viewport");
     QTest::addColumn<QPoint>("widgetPoint");
     QTest::addColumn<QPoint>("layerPoint");
+    // How far from its points the line reaches: the pen is two widget pixels wide.
+    QTest::addColumn<int>("reach");
 
     QTest::newRow("scale 2 with offsets")
-        << 0 << 1 << QPoint(100, 50) << QPoint(640, 360) << QPoint(370, 205);
+        << 0 << 1 << QPoint(100, 50) << QPoint(640, 360) << QPoint(370, 205) << 1;
     // Upright at the best fit of 0.5625: 405 pixels wide between bars of 437.
     QTest::newRow("pillarbox at scale 0.5625")
-        << 1 << 0 << QPoint(0, 0) << QPoint(537, 300) << QPoint(177, 533);
+        << 1 << 0 << QPoint(0, 0) << QPoint(537, 300) << QPoint(177, 533) << 3;
     QTest::newRow("upright at scale 3 with offsets")
-        << 1 << 3 << QPoint(400, 1000) << QPoint(200, 100) << QPoint(200, 366);
+        << 1 << 3 << QPoint(400, 1000) << QPoint(200, 100) << QPoint(200, 366) << 1;
 }
 
 void AnnotationTest::layerPoints()
@@ -286,6 +361,7 @@ void AnnotationTest::layerPoints()
     QFETCH(QPoint, viewport);
     QFETCH(QPoint, widgetPoint);
     QFETCH(QPoint, layerPoint);
+    QFETCH(int, reach);
 
     for (int i = 0; i < turns; ++i)
         canvas->rotate();
@@ -298,9 +374,9 @@ void AnnotationTest::layerPoints()
     drag(ImageCanvas::MOUSE_LINE, { widgetPoint, widgetPoint + QPoint(60, 0) });
     const QImage& layer = canvas->paintLayer;
     QCOMPARE(layer.pixel(layerPoint), qRgb(255, 0, 0));
-    QCOMPARE(qAlpha(layer.pixel(layerPoint - QPoint(1, 0))), 0);
-    QCOMPARE(qAlpha(layer.pixel(layerPoint - QPoint(0, 1))), 0);
-    QCOMPARE(qAlpha(layer.pixel(layerPoint + QPoint(0, 1))), 0);
+    QCOMPARE(qAlpha(layer.pixel(layerPoint - QPoint(reach, 0))), 0);
+    QCOMPARE(qAlpha(layer.pixel(layerPoint - QPoint(0, reach))), 0);
+    QCOMPARE(qAlpha(layer.pixel(layerPoint + QPoint(0, reach))), 0);
 }
 
 enum Edit { FreehandEdit, ShapeEdit, EraserEdit, TextEdit, EraseAllEdit };
