@@ -63,6 +63,34 @@ void pipeline(benchmark::State& state)
     }
 }
 
+// Full screen: a camera frame of the screen's size through the pipeline, mirrored and annotated
+// when asked, then painted edge to edge into a canvas of that size, as the screen shows it.
+void fullScreen(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    ImageCanvas canvas;
+    canvas.framed = false;
+    canvas.resize(width, height);
+    std::vector<uchar> frame = frameBytes(width, height);
+    std::vector<uchar> bytes = frame;
+    canvas.imageCaptured(bytes.data(), width, height, false, false);
+    if (state.range(2) != 0) {
+        setUp(canvas, AnnotatedBw);
+        canvas.effectMode = ImageCanvas::EFFECT_COLOR;
+        canvas.mirror();
+    }
+    QImage screen(width, height, QImage::Format_RGB32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bytes = frame;
+        state.ResumeTiming();
+        canvas.imageCaptured(bytes.data(), width, height, false, false);
+        canvas.render(&screen);
+        benchmark::DoNotOptimize(screen.bits());
+    }
+}
+
 // The reference: one plain copy of a frame.
 void frameCopy(benchmark::State& state)
 {
@@ -107,8 +135,16 @@ void greyStage(benchmark::State& state)
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({ "w", "h" });
-    for (auto size : { std::pair(1280, 720), std::pair(1920, 1080) })
+    for (auto size : { std::pair(1280, 720), std::pair(1920, 1080), std::pair(3840, 2160) })
         benchmark->Args({ size.first, size.second });
+}
+
+void screens(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({ "w", "h", "drawn" });
+    for (auto size : { std::pair(1920, 1080), std::pair(3840, 2160) })
+        for (int drawn : { 0, 1 })
+            benchmark->Args({ size.first, size.second, drawn });
 }
 
 void configurations(benchmark::internal::Benchmark* benchmark)
@@ -123,6 +159,7 @@ void configurations(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(frameCopy)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(pipeline)->Apply(configurations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullScreen)->Apply(screens)->Unit(benchmark::kMicrosecond);
 BENCHMARK(greyStage)
     ->ArgNames({ "isa", "argb" })
     ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })

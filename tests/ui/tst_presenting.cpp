@@ -1,4 +1,5 @@
 #include "FakeCamera.h"
+#include "tests/support/MovieReader.h"
 #include "tests/support/Pointer.h"
 
 #include "app/Config.h"
@@ -25,6 +26,7 @@ private slots:
     void fullScreenAndBack();
     void mirrorKey();
     void undoKeys();
+    void blackScreenIsRecorded();
 
 private:
     void key(const char* keys)
@@ -53,6 +55,8 @@ void tst_Presenting::initTestCase()
     FakeCamera::setPicture(picture);
     FakeCamera::plug();
     Config::setSnapshotPath(home.path());
+    QDir(home.path()).mkpath(QStringLiteral("videos"));
+    Config::setRecordPath(home.filePath(QStringLiteral("videos")));
     window = std::make_unique<MainWindow>();
     window->move(0, 0);
     window->show();
@@ -135,6 +139,29 @@ void tst_Presenting::undoKeys()
     QCOMPARE(shownAt(0.5, 0.5), QColor(Qt::black));
     key("period");
     QTRY_VERIFY(shownAt(0.1, 0.5).red() > 200);
+}
+
+// A recording made while the screen is black holds black pictures.
+void tst_Presenting::blackScreenIsRecorded()
+{
+    key("b");
+    key("ctrl+r");
+    QTRY_VERIFY(window->liveSource()->isRecording());
+    QTest::qWait(1500);
+    key("ctrl+r");
+    QTRY_VERIFY(!window->liveSource()->isRecording());
+    key("period");
+
+    const QDir videos(Config::recordPath());
+    const QStringList movies = videos.entryList({ "*.mov" });
+    QCOMPARE(movies.size(), 1);
+    MovieReader movie(videos.filePath(movies.first()));
+    QVERIFY(movie.isOpen());
+    std::vector<DecodedFrame> frames;
+    movie.decodeAll(&frames, nullptr);
+    QVERIFY(frames.size() > 10);
+    for (const DecodedFrame& frame : frames)
+        QVERIFY2(frame.centre.value() < 20, qPrintable(frame.centre.name()));
 }
 
 QTEST_MAIN(tst_Presenting)
