@@ -237,7 +237,9 @@ void trickPlayPictures(benchmark::State& state)
         const int distinct = sink.distinct;
         QElapsedTimer wall;
         wall.start();
-        spin(4000);
+        // Only while trick play lasts: at high speeds the film runs off its end within seconds.
+        while (wall.elapsed() < 4000 && source.isPlaying())
+            spin(20);
         const double seconds = wall.elapsed() / 1000.0;
         state.SetIterationTime(seconds);
         state.counters["pictures_per_s"] = (sink.distinct - distinct) / seconds;

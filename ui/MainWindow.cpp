@@ -435,50 +435,38 @@ void MainWindow::createKeyboard()
     keyboard->add({ Qt::Key_Plus, Qt::Key_Equal }, zoomIn.first, zoomIn.second);
     keyboard->add({ Qt::Key_Minus }, zoomOut.first, zoomOut.second);
 
+    // A button's key is its click; its tooltip names the key.
     struct ButtonKey
     {
         ImageButton* button;
         QList<int> keys;
+        const char* name;
     };
     const ButtonKey buttonKeys[] = {
-        { zoomResetButton, { Qt::Key_0 } },
-        { autoFocusButton, { Qt::Key_A } },
-        { brightnessDownButton, { Qt::Key_BracketLeft } },
-        { brightnessUpButton, { Qt::Key_BracketRight } },
-        { rotateButton, { Qt::Key_R } },
-        { freezeButton, { Qt::Key_F } },
-        { snapshotButton, { Qt::Key_S } },
-        { recordButton, { Qt::CTRL | Qt::Key_R } },
-        { printButton, { Qt::CTRL | Qt::Key_P } },
-        { toolButtons[EraseAllTool], { Qt::Key_Delete } },
-        { modes[0].button, { Qt::Key_1 } },
-        { modes[1].button, { Qt::Key_2 } },
-        { modes[2].button, { Qt::Key_3 } },
-        { modes[3].button, { Qt::Key_4 } },
+        { zoomResetButton, { Qt::Key_0 }, "0" },
+        { autoFocusButton, { Qt::Key_A }, "A" },
+        { brightnessDownButton, { Qt::Key_BracketLeft }, "[" },
+        { brightnessUpButton, { Qt::Key_BracketRight }, "]" },
+        { rotateButton, { Qt::Key_R }, "R" },
+        { freezeButton, { Qt::Key_F }, "F" },
+        { snapshotButton, { Qt::Key_S }, "S" },
+        { recordButton, { Qt::CTRL | Qt::Key_R }, "Ctrl+R" },
+        { printButton, { Qt::CTRL | Qt::Key_P }, "Ctrl+P" },
+        { toolButtons[EraseAllTool], { Qt::Key_Delete }, "Del" },
+        { modes[0].button, { Qt::Key_1 }, "1" },
+        { modes[1].button, { Qt::Key_2 }, "2" },
+        { modes[2].button, { Qt::Key_3 }, "3" },
+        { modes[3].button, { Qt::Key_4 }, "4" },
+        // Held like their buttons, above.
+        { zoomInButton, {}, "+" },
+        { zoomOutButton, {}, "-" },
     };
-    for (const ButtonKey& row : buttonKeys)
-        keyboard->add(row.keys, click(row.button));
-    const std::pair<ImageButton*, QString> named[] = {
-        { zoomInButton, QStringLiteral("+") },
-        { zoomOutButton, QStringLiteral("-") },
-        { zoomResetButton, QStringLiteral("0") },
-        { autoFocusButton, QStringLiteral("A") },
-        { brightnessDownButton, QStringLiteral("[") },
-        { brightnessUpButton, QStringLiteral("]") },
-        { rotateButton, QStringLiteral("R") },
-        { freezeButton, QStringLiteral("F") },
-        { snapshotButton, QStringLiteral("S") },
-        { recordButton, QStringLiteral("Ctrl+R") },
-        { printButton, QStringLiteral("Ctrl+P") },
-        { toolButtons[EraseAllTool], QStringLiteral("Del") },
-        { modes[0].button, QStringLiteral("1") },
-        { modes[1].button, QStringLiteral("2") },
-        { modes[2].button, QStringLiteral("3") },
-        { modes[3].button, QStringLiteral("4") },
-    };
-    for (const auto& [button, key] : named)
-        button->setToolTip(QStringLiteral("%1 (%2)").arg(
-            button->toolTip().isEmpty() ? button->text() : button->toolTip(), key));
+    for (const ButtonKey& row : buttonKeys) {
+        if (!row.keys.isEmpty())
+            keyboard->add(row.keys, click(row.button));
+        const QString name = row.button->toolTip().isEmpty() ? row.button->text() : row.button->toolTip();
+        row.button->setToolTip(QStringLiteral("%1 (%2)").arg(name, QLatin1String(row.name)));
+    }
 
     keyboard->add({ Qt::Key_F11 }, [this] { toggleFullScreen(); });
     keyboard->add({ Qt::Key_Escape }, [this] { escape(); });
