@@ -2,11 +2,15 @@
 #include "canvas/PixelKernels.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -156,6 +160,51 @@ void configurations(benchmark::internal::Benchmark* benchmark)
 }
 
 } // namespace
+
+namespace {
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+} // namespace
+
+// Share of one core a shown canvas with a still 1920 x 1080 picture costs while nothing changes:
+// its own re-presentation on change (0), against presenting it again every 40 ms as a timer would (1).
+void idleStillPicture(benchmark::State& state)
+{
+    const bool everyTick = state.range(0);
+    ImageCanvas canvas;
+    canvas.resize(1280, 720);
+    canvas.show();
+    QImage picture(1920, 1080, QImage::Format_RGB888);
+    picture.fill(Qt::darkCyan);
+    canvas.imageCaptured(picture);
+    canvas.startAutoRefresh();
+    QTimer forced;
+    QObject::connect(&forced, &QTimer::timeout, &canvas, [&] { canvas.imageCaptured(canvas.sourceImage); });
+    if (everyTick)
+        forced.start(40);
+    for (auto _ : state) {
+        const double cpu = processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double seconds = wall.elapsed() / 1000.0;
+        state.SetIterationTime(seconds);
+        state.counters["core_percent"] = (processCpuSeconds() - cpu) / seconds * 100.0;
+    }
+}
+BENCHMARK(idleStillPicture)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
 
 BENCHMARK(frameCopy)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(pipeline)->Apply(configurations)->Unit(benchmark::kMicrosecond);

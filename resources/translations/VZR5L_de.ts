@@ -465,7 +465,7 @@
     </message>
     <message>
         <source>The other screen</source>
-        <translation>Der andere Bildschirm</translation>
+        <translation>Anderer Bildschirm</translation>
     </message>
 </context>
 <context>

@@ -104,6 +104,8 @@ private slots:
     void windows();
     void settingsWithCamera_data() { languages(); }
     void settingsWithCamera();
+    void presentationRow_data() { languages(); }
+    void presentationRow();
     void zoomText_data() { languages(); }
     void zoomText();
     void cleanup();
@@ -212,6 +214,27 @@ void TextFitTest::settingsWithCamera()
     const QStringList faults = buttonOverflows(popup) + labelOverflows(popup) + listOverflows(popup);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     FakeCamera::reset();
+}
+
+// The settings window shows this row only with a second screen, which the test has not: the
+// label across the window above a list of the window's width, as the window places them.
+void TextFitTest::presentationRow()
+{
+    load();
+    QWidget popup;
+    popup.setStyleSheet(QStringLiteral("QLabel { font-family: Arial; font-size: 14px; }"));
+    popup.resize(QImage(QStringLiteral(":/icons/Background/POP_BK_SETTING_MULTILANG.png")).width(), 60);
+    auto* label
+        = new QLabel(QCoreApplication::translate("SettingsToolWindow", "Presentation screen"), &popup);
+    label->move(8, 0);
+    auto* list = new QComboBox(&popup);
+    list->setGeometry(100, 21, 164, 26);
+    list->addItems({ QCoreApplication::translate("SettingsToolWindow", "This screen"),
+        QCoreApplication::translate("SettingsToolWindow", "The other screen") });
+    popup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+    const QStringList faults = labelOverflows(&popup) + listOverflows(&popup);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void TextFitTest::zoomText()
