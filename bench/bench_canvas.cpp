@@ -136,6 +136,46 @@ void greyStage(benchmark::State& state)
     state.SetLabel("includes one frame copy");
 }
 
+// The annotation composite alone over a 1080p frame under the pipeline benchmark's painting,
+// every row blended (no tile map), by instruction set and pixel size as for the grey.
+void compositeStage(benchmark::State& state)
+{
+    const auto isa = PixelKernels::Isa(state.range(0));
+    if (!PixelKernels::supports(isa)) {
+        state.SkipWithError("not supported by this processor");
+        return;
+    }
+    const bool argb = state.range(1) != 0;
+    const int width = 1920;
+    const int height = 1080;
+    const int bpp = argb ? 4 : 3;
+    QImage layer(width, height, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::red, 6));
+        for (int i = 0; i < 20; ++i)
+            painter.drawLine(40 * i, 30, 60 * i, height - 30);
+        painter.drawEllipse(layer.rect().adjusted(100, 100, -100, -100));
+    }
+    const std::vector<uchar> frame = frameBytes(width * bpp / 3, height);
+    std::vector<uchar> bytes(frame.size());
+    for (auto _ : state) {
+        std::memcpy(bytes.data(), frame.data(), frame.size());
+        for (int y = 0; y < height; ++y) {
+            uchar* row = bytes.data() + size_t(y) * width * bpp;
+            const auto* s = reinterpret_cast<const quint32*>(layer.constScanLine(y));
+            if (argb)
+                PixelKernels::overArgb32(row, s, width, isa);
+            else
+                PixelKernels::overRgb888(row, s, width, isa);
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetLabel("includes one frame copy");
+}
+
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({ "w", "h" });
@@ -210,6 +250,10 @@ BENCHMARK(frameCopy)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(pipeline)->Apply(configurations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullScreen)->Apply(screens)->Unit(benchmark::kMicrosecond);
 BENCHMARK(greyStage)
+    ->ArgNames({ "isa", "argb" })
+    ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(compositeStage)
     ->ArgNames({ "isa", "argb" })
     ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
     ->Unit(benchmark::kMicrosecond);

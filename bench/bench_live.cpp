@@ -296,8 +296,43 @@ void mjpegDecode(benchmark::State& state)
         dlclose(library);
 }
 
+// From a replugged camera going onto the bus to its first picture in the canvas, on the program's
+// own timers: the first check that sees it (every 500 ms) plus the settle time, then opening and
+// the first frame. Each repetition first unplugs and waits until the loss is noticed.
+void replugToPicture(benchmark::State& state)
+{
+    FakeCamera::reset();
+    FakeCamera::plug();
+    ImageCanvas canvas;
+    CountingSink sink(&canvas);
+    LiveSource live(&sink, QSize(1280, 720), QSize(1280, 720));
+    runEvents(5000, [&] { return sink.frames.load() > 0; });
+    if (sink.frames.load() == 0) {
+        state.SkipWithError("the camera did not open");
+        return;
+    }
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        FakeCamera::unplug();
+        runEvents(5000, [&] { return !live.running(); });
+        // The replug lands anywhere between two checks.
+        runEvents(int(seconds.size() * 137 % 500));
+        const int before = sink.frames.load();
+        QElapsedTimer timer;
+        timer.start();
+        FakeCamera::plug();
+        runEvents(10000, [&] { return sink.frames.load() > before; });
+        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+        seconds.push_back(elapsed);
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["max_ms"] = *std::max_element(seconds.begin(), seconds.end()) * 1000;
+    state.counters["min_ms"] = *std::min_element(seconds.begin(), seconds.end()) * 1000;
+}
+
 } // namespace
 
+BENCHMARK(replugToPicture)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mjpegDecode)->ArgName("libuvc")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(liveLatency)
     ->ArgNames({ "w", "h", "s" })

@@ -16,11 +16,8 @@ namespace FrameProcessing {
 namespace {
 
 // Byte offsets of the colour components inside one pixel of the two working formats.
-// QPainter blends onto 32-bit ARGB at a higher precision, which rounds x * a / 255 exactly, and
-// onto 24-bit RGB with the 8-bit shortcut.
 struct Rgb888Layout
 {
-    static constexpr bool exactBlend = false;
     static constexpr int bpp = 3;
     static constexpr int r = 0;
     static constexpr int g = 1;
@@ -29,7 +26,6 @@ struct Rgb888Layout
 
 struct Argb32Layout
 {
-    static constexpr bool exactBlend = true;
     static constexpr int bpp = 4;
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     static constexpr int r = 2;
@@ -111,46 +107,13 @@ template<typename Layout> void rotateInto(const QImage& source, QImage& target, 
     }
 }
 
-// x * a / 255, rounded as the raster engine does for the layout.
-template<typename Layout> inline uint byteMul(uint x, uint a)
-{
-    const uint t = x * a;
-    if (Layout::exactBlend)
-        return (t + 0x80 + ((t + 0x80) >> 8)) >> 8;
-    return (t + (t >> 8) + 0x80) >> 8;
-}
-
 // Source-over of pixels [from, to) of a premultiplied layer row onto an opaque picture row.
 template<typename Layout> void blendSpan(const quint32* s, uchar* d, int from, int to)
 {
-    constexpr int bpp = Layout::bpp;
-    int x = from;
-    while (x < to) {
-        // Most of a layer is untouched: step over transparent pixels two at a time.
-        if (x + 1 < to && (s[x] | s[x + 1]) == 0) {
-            x += 2;
-            continue;
-        }
-        const quint32 p = s[x];
-        if (p != 0) {
-            uchar* q = d + x * bpp;
-            const uint alpha = p >> 24;
-            const uint red = (p >> 16) & 0xff;
-            const uint green = (p >> 8) & 0xff;
-            const uint blue = p & 0xff;
-            if (alpha == 255) {
-                q[Layout::r] = uchar(red);
-                q[Layout::g] = uchar(green);
-                q[Layout::b] = uchar(blue);
-            } else {
-                const uint inverse = 255 - alpha;
-                q[Layout::r] = uchar(red + byteMul<Layout>(q[Layout::r], inverse));
-                q[Layout::g] = uchar(green + byteMul<Layout>(q[Layout::g], inverse));
-                q[Layout::b] = uchar(blue + byteMul<Layout>(q[Layout::b], inverse));
-            }
-        }
-        ++x;
-    }
+    if (Layout::bpp == 3)
+        PixelKernels::overRgb888(d + from * 3, s + from, to - from);
+    else
+        PixelKernels::overArgb32(d + from * 4, s + from, to - from);
 }
 
 // Source-over of a premultiplied layer onto an opaque picture, in place; with a tile map, only

@@ -211,6 +211,190 @@ __attribute__((target("avx2"))) int avx2Argb32(uchar* row, int x, int width)
     return x;
 }
 
+// x * a / 255 as the raster engine rounds it: exactly for ARGB32, by the shortcut for RGB888.
+template<bool exact> inline uint byteMul(uint x, uint a)
+{
+    const uint t = x * a;
+    if (exact)
+        return (t + 0x80 + ((t + 0x80) >> 8)) >> 8;
+    return (t + (t >> 8) + 0x80) >> 8;
+}
+
+template<int r, int g, int b, int bpp, bool exact>
+void scalarOver(uchar* row, const quint32* layer, int from, int width)
+{
+    int x = from;
+    while (x < width) {
+        // Most of a layer is untouched: step over transparent pixels two at a time.
+        if (x + 1 < width && (layer[x] | layer[x + 1]) == 0) {
+            x += 2;
+            continue;
+        }
+        const quint32 p = layer[x];
+        if (p != 0) {
+            uchar* q = row + x * bpp;
+            const uint inverse = 255 - (p >> 24);
+            q[r] = uchar(((p >> 16) & 0xff) + byteMul<exact>(q[r], inverse));
+            q[g] = uchar(((p >> 8) & 0xff) + byteMul<exact>(q[g], inverse));
+            q[b] = uchar((p & 0xff) + byteMul<exact>(q[b], inverse));
+        }
+        ++x;
+    }
+}
+
+// The vector blends work on the same 32-bit lanes as the grey, the layer's in the row's channel
+// order. x * (255 - a) of every channel fits 16 bits, as do the rounding sums; a transparent
+// layer pixel multiplies by 255, which both roundings give back unchanged, so it needs no mask.
+// The layer's channel is added modulo 256, as the scalar loop's narrowing does. Each lane's top
+// byte comes out as garbage for the caller to replace.
+template<bool exact> inline __m128i roundedProduct(__m128i t)
+{
+    if (exact) {
+        const __m128i u = _mm_add_epi16(t, _mm_set1_epi16(0x80));
+        return _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8);
+    }
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+template<bool exact> inline __m128i overLanes(__m128i s, __m128i d)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+    const __m128i pairs = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
+    const __m128i low = roundedProduct<exact>(
+        _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pairs, pairs)));
+    const __m128i high = roundedProduct<exact>(
+        _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pairs, pairs)));
+    return _mm_add_epi8(s, _mm_packus_epi16(low, high));
+}
+
+inline bool transparent(__m128i s)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xffff;
+}
+
+// Blue and red of each lane exchanged: the layer's memory order is that of ARGB32.
+inline __m128i swapRedBlue(__m128i s)
+{
+    const __m128i outer = _mm_set1_epi32(0xff);
+    return _mm_or_si128(_mm_and_si128(s, _mm_set1_epi32(int(0xff00ff00u))),
+        _mm_or_si128(
+            _mm_and_si128(_mm_srli_epi32(s, 16), outer), _mm_slli_epi32(_mm_and_si128(s, outer), 16)));
+}
+
+inline __m128i overRgb4(const quint32* layer, const uchar* p)
+{
+    const __m128i lanes
+        = overLanes<false>(swapRedBlue(load(reinterpret_cast<const uchar*>(layer))), unpackRgb(load(p)));
+    return packRgb(_mm_and_si128(lanes, _mm_set1_epi32(0xffffff)));
+}
+
+int sse2OverRgb888(uchar* row, const quint32* layer, int x, int width)
+{
+    for (; x + 18 <= width; x += 16) {
+        const quint32* s = layer + x;
+        const __m128i any = _mm_or_si128(_mm_or_si128(load(reinterpret_cast<const uchar*>(s)),
+                                             load(reinterpret_cast<const uchar*>(s + 4))),
+            _mm_or_si128(
+                load(reinterpret_cast<const uchar*>(s + 8)), load(reinterpret_cast<const uchar*>(s + 12))));
+        if (transparent(any))
+            continue;
+        uchar* p = row + x * 3;
+        store48(
+            p, overRgb4(s, p), overRgb4(s + 4, p + 12), overRgb4(s + 8, p + 24), overRgb4(s + 12, p + 36));
+    }
+    return x;
+}
+
+int sse2OverArgb32(uchar* row, const quint32* layer, int x, int width)
+{
+    for (; x + 4 <= width; x += 4) {
+        const __m128i s = load(reinterpret_cast<const uchar*>(layer + x));
+        if (transparent(s))
+            continue;
+        auto* p = reinterpret_cast<__m128i*>(row + x * 4);
+        const __m128i d = _mm_loadu_si128(p);
+        const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+        _mm_storeu_si128(
+            p, _mm_or_si128(_mm_and_si128(d, alpha), _mm_andnot_si128(alpha, overLanes<true>(s, d))));
+    }
+    return x;
+}
+
+// The same eight pixels at a time; the unpacking works within each 128-bit half, as above.
+template<bool exact> __attribute__((target("avx2"))) inline __m256i roundedProduct256(__m256i t)
+{
+    if (exact) {
+        const __m256i u = _mm256_add_epi16(t, _mm256_set1_epi16(0x80));
+        return _mm256_srli_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 8)), 8);
+    }
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+template<bool exact> __attribute__((target("avx2"))) inline __m256i overLanes256(__m256i s, __m256i d)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i inverse = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
+    const __m256i pairs = _mm256_or_si256(inverse, _mm256_slli_epi32(inverse, 16));
+    const __m256i low = roundedProduct256<exact>(
+        _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi32(pairs, pairs)));
+    const __m256i high = roundedProduct256<exact>(
+        _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi32(pairs, pairs)));
+    return _mm256_add_epi8(s, _mm256_packus_epi16(low, high));
+}
+
+__attribute__((target("avx2"))) inline bool transparent256(__m256i s)
+{
+    return _mm256_testz_si256(s, s);
+}
+
+// Two groups of four RGB888 pixels, one per half, as in the grey; the layer's red and blue
+// exchanged by the same shuffle that spreads the row's pixels.
+__attribute__((target("avx2"))) inline __m256i overRgb8(__m256i s, const uchar* p)
+{
+    const __m256i in = _mm256_inserti128_si256(_mm256_castsi128_si256(load(p)), load(p + 12), 1);
+    const __m256i toLanes = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2,
+        -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i redFirst = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0,
+        3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const __m256i toBytes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2,
+        4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i blended
+        = overLanes256<false>(_mm256_shuffle_epi8(s, redFirst), _mm256_shuffle_epi8(in, toLanes));
+    return _mm256_shuffle_epi8(blended, toBytes);
+}
+
+__attribute__((target("avx2"))) int avx2OverRgb888(uchar* row, const quint32* layer, int x, int width)
+{
+    for (; x + 18 <= width; x += 16) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(layer + x));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(layer + x + 8));
+        if (transparent256(_mm256_or_si256(first, second)))
+            continue;
+        uchar* p = row + x * 3;
+        const __m256i a = overRgb8(first, p);
+        const __m256i b = overRgb8(second, p + 24);
+        store48(p, _mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1), _mm256_castsi256_si128(b),
+            _mm256_extracti128_si256(b, 1));
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int avx2OverArgb32(uchar* row, const quint32* layer, int x, int width)
+{
+    for (; x + 8 <= width; x += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(layer + x));
+        if (transparent256(s))
+            continue;
+        auto* p = reinterpret_cast<__m256i*>(row + x * 4);
+        const __m256i d = _mm256_loadu_si256(p);
+        const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+        _mm256_storeu_si256(p, _mm256_blendv_epi8(overLanes256<true>(s, d), d, alpha));
+    }
+    return x;
+}
+
 Isa usable(Isa isa)
 {
     return supports(isa) ? isa : bestIsa();
@@ -226,6 +410,20 @@ int vectorSteps(uchar* row, int width, Isa isa, Steps avx2, Steps sse2)
         return sse2(row, avx2(row, 0, width), width);
     case Isa::Sse2:
         return sse2(row, 0, width);
+    case Isa::Scalar:
+        break;
+    }
+    return 0;
+}
+
+using OverSteps = int (*)(uchar* row, const quint32* layer, int x, int width);
+int vectorOverSteps(uchar* row, const quint32* layer, int width, Isa isa, OverSteps avx2, OverSteps sse2)
+{
+    switch (usable(isa)) {
+    case Isa::Avx2:
+        return sse2(row, layer, avx2(row, layer, 0, width), width);
+    case Isa::Sse2:
+        return sse2(row, layer, 0, width);
     case Isa::Scalar:
         break;
     }
@@ -258,6 +456,18 @@ void greyRgb888(uchar* row, int width, Isa isa)
 void greyArgb32(uchar* row, int width, Isa isa)
 {
     scalarRow<2, 1, 0, 4>(row, vectorSteps(row, width, isa, avx2Argb32, sse2Argb32), width);
+}
+
+void overRgb888(uchar* row, const quint32* layer, int width, Isa isa)
+{
+    scalarOver<0, 1, 2, 3, false>(
+        row, layer, vectorOverSteps(row, layer, width, isa, avx2OverRgb888, sse2OverRgb888), width);
+}
+
+void overArgb32(uchar* row, const quint32* layer, int width, Isa isa)
+{
+    scalarOver<2, 1, 0, 4, true>(
+        row, layer, vectorOverSteps(row, layer, width, isa, avx2OverArgb32, sse2OverArgb32), width);
 }
 
 } // namespace PixelKernels

@@ -23,4 +23,10 @@ uchar referenceGrey(uint red, uint green, uint blue);
 void greyRgb888(uchar* row, int width, Isa isa = bestIsa());
 void greyArgb32(uchar* row, int width, Isa isa = bestIsa());
 
+// Source-over of `width` premultiplied ARGB32 layer pixels onto an opaque row, with x * a / 255
+// rounded as Qt's raster engine rounds it for the row's format: exactly onto ARGB32 rows (whose
+// alpha stays), by the 8-bit shortcut onto RGB888 rows.
+void overRgb888(uchar* row, const quint32* layer, int width, Isa isa = bestIsa());
+void overArgb32(uchar* row, const quint32* layer, int width, Isa isa = bestIsa());
+
 } // namespace PixelKernels

@@ -66,6 +66,8 @@ LiveSource::LiveSource(ICaptureCB* sink, QSize resolution, QSize recordingResolu
     , m_recordingResolution(recordingResolution)
 {
     m_settleTimer.setSingleShot(true);
+    // A coarse timer may fire a little early, which would wait for the next periodic check.
+    m_settleTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_settleTimer, &QTimer::timeout, this, &LiveSource::checkExistance);
     checkExistance();
     connect(&m_existenceTimer, &QTimer::timeout, this, &LiveSource::checkExistance);
@@ -177,7 +179,7 @@ void LiveSource::checkExistance()
     if (m_seenSince < 0 || d->foundPosition() != lastFound) {
         m_seenSince = now;
         // Opens when the settle time is up rather than at the first periodic check after it.
-        m_settleTimer.start(int(settleMs));
+        m_settleTimer.start(int(settleMs) + 1);
         return;
     }
     if (now - m_seenSince < settleMs)

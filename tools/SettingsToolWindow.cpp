@@ -56,6 +56,16 @@ QLineEdit* readOnlyEdit(const QString& text, QWidget* parent, int x, int y)
     return item;
 }
 
+// The field is narrow and a folder's name is at its end: the middle gives way, the tooltip has it all.
+void showFolder(QLineEdit* field, const QString& folder)
+{
+    field->ensurePolished();
+    const int room = field->width() - 12;
+    field->setText(field->fontMetrics().elidedText(folder, Qt::ElideMiddle, room));
+    field->setToolTip(folder);
+    field->setCursorPosition(0);
+}
+
 ImageButton* popupButton(const QString& text, QWidget* parent, int x, int y)
 {
     ImageButton* item = new ImageButton(QStringLiteral("POPUP_BUTTON"), parent, x, y);
@@ -208,8 +218,12 @@ SettingsToolWindow::SettingsToolWindow(ImageButton* toolButton, ToolHost* host)
     const QString locale = QLocale::system().name();
     const bool ownFolderText = locale == QLatin1String("ja_JP") || locale == QLatin1String("ru_RU");
     label(ownFolderText ? tr("RecordingSave") : tr("Recording"), this, 8, 195);
-    snapshotPathEdit = readOnlyEdit(Config::snapshotPath(), this, 105, 145);
-    recordPathEdit = readOnlyEdit(Config::recordPath(), this, 105, 195);
+    snapshotFolder = Config::snapshotPath();
+    recordFolder = Config::recordPath();
+    snapshotPathEdit = readOnlyEdit(QString(), this, 105, 145);
+    recordPathEdit = readOnlyEdit(QString(), this, 105, 195);
+    showFolder(snapshotPathEdit, snapshotFolder);
+    showFolder(recordPathEdit, recordFolder);
 
     if (cameraSizes.isEmpty()) {
         for (const char* name : resolutionNames) {
@@ -350,11 +364,13 @@ void SettingsToolWindow::recordingResolutionChanged(int index)
     } else if (index != 2) {
         return;
     }
-    const QMessageBox::StandardButton answer = QMessageBox::question(this, tr("Question"),
+    QMessageBox box(QMessageBox::Question, tr("Question"),
         tr("Using a recording resolution of 1920x1080 may cause low framerate when the PC isn't powerful. "
            "Continue?"),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+        QMessageBox::Yes | QMessageBox::No, this);
+    // The window's grey labels suit its dark skin, not the box's light one.
+    box.setStyleSheet(QStringLiteral("QLabel { color: palette(window-text); }"));
+    if (box.exec() != QMessageBox::Yes)
         recordingResolutionCombo->setCurrentIndex(
             cameraSizes.isEmpty() ? 1 : nearestIndex(cameraSizes, QSize(1280, 720)));
 }
@@ -363,24 +379,28 @@ void SettingsToolWindow::snapshotFileBrowse()
 {
     const QString folder
         = QFileDialog::getExistingDirectory(nullptr, QString(), QString(), QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty())
-        snapshotPathEdit->setText(folder);
+    if (!folder.isEmpty()) {
+        snapshotFolder = folder;
+        showFolder(snapshotPathEdit, folder);
+    }
 }
 
 void SettingsToolWindow::recordFileBrowse()
 {
     const QString folder
         = QFileDialog::getExistingDirectory(nullptr, QString(), QString(), QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty())
-        recordPathEdit->setText(folder);
+    if (!folder.isEmpty()) {
+        recordFolder = folder;
+        showFolder(recordPathEdit, folder);
+    }
 }
 
 void SettingsToolWindow::settingsOk()
 {
     Config::setSnapshotMode(captureModes[captureCombo->currentIndex()]);
     Config::setSnapshotInterval(intervalTimes[intervalCombo->currentIndex()]);
-    Config::setSnapshotPath(snapshotPathEdit->text());
-    Config::setRecordPath(recordPathEdit->text());
+    Config::setSnapshotPath(snapshotFolder);
+    Config::setRecordPath(recordFolder);
     LiveSource* live = host->liveSource();
     if (cameraSizes.isEmpty()) {
         Config::setResolutionIndex(resolutionCombo->currentIndex());

@@ -49,6 +49,9 @@ private:
     QLineEdit* sourceEdit;
     QLineEdit* snapshotPathEdit;
     QLineEdit* recordPathEdit;
+    // The whole paths; the fields may show them shortened.
+    QString snapshotFolder;
+    QString recordFolder;
     QComboBox* resolutionCombo;
     QComboBox* recordingResolutionCombo;
     QComboBox* cameraCombo = nullptr; // only with more than one camera on the bus

@@ -2,9 +2,18 @@
 
 #include "widgets/ImageButton.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QPainter>
 #include <QSpacerItem>
+
+namespace {
+
+constexpr int foldArrowWidth = 24;
+constexpr int minimumTitlePoints = 7;
+
+} // namespace
 
 Panel::Panel(QWidget* parent)
     : QWidget(parent)
@@ -23,7 +32,14 @@ void Panel::addGroup(QString title)
     auto* button = new ImageButton(QStringLiteral("TOOL_TITLE_OPEN"), this, 0, 0);
     connect(button, &ImageButton::clicked, this, &Panel::toggleGroup);
     button->setText(title);
-    button->setFont(QFont(QStringLiteral("Arial"), 10));
+    // The fold arrow takes the right end of the title bar; a title too long for the rest is set
+    // smaller rather than run into it.
+    button->setTextRightMargin(foldArrowWidth);
+    QFont font(QStringLiteral("Arial"), 10);
+    while (font.pointSize() > minimumTitlePoints
+        && QFontMetrics(font, button).horizontalAdvance(title) > button->textArea().width() - 4)
+        font.setPointSize(font.pointSize() - 1);
+    button->setFont(font);
     button->setTextColor(Qt::white);
     groupStarts.append(items.size());
     items.append(button);

@@ -70,6 +70,12 @@ void ImageButton::leaveEvent(QEvent* event)
     QPushButton::leaveEvent(event);
 }
 
+void ImageButton::setTextRightMargin(int pixels)
+{
+    textRightMargin = pixels;
+    update();
+}
+
 void ImageButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -79,7 +85,7 @@ void ImageButton::paintEvent(QPaintEvent*)
         return;
     painter.setFont(font());
     const QFontMetrics metrics = fontMetrics();
-    const int x = (width() - metrics.horizontalAdvance(text())) / 2;
+    const int x = (textArea().width() - metrics.horizontalAdvance(text())) / 2;
     const int y = (height() + metrics.height()) / 2 - 3;
     painter.setPen(textColor);
     painter.drawText(x, y, text());

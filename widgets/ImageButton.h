@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPushButton>
+#include <QRect>
 #include <QTimer>
 
 // A push button drawn from the three state images of one skin name, with optional centred text.
@@ -19,6 +20,11 @@ public:
     void setImage(QString name);
     QString imageName() const { return name; }
     void setTextColor(const QColor& colour);
+    // The text is centred between the left edge and this many pixels short of the right one, where
+    // the image may draw a symbol of its own.
+    void setTextRightMargin(int pixels);
+    // Where the text is centred, in the button's coordinates.
+    QRect textArea() const { return QRect(0, 0, width() - textRightMargin, height()); }
 
 signals:
     void hold();
@@ -33,6 +39,7 @@ protected:
 private:
     bool hovered = false;
     QColor textColor;
+    int textRightMargin = 0;
     SkinImage normalImage;
     SkinImage overImage;
     SkinImage clickImage;

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <numeric>
 #include <vector>
 
 using PixelKernels::Isa;
@@ -35,9 +36,47 @@ struct Layout
     int g;
     int b;
     void (*kernel)(uchar*, int, Isa);
+    void (*over)(uchar*, const quint32*, int, Isa);
+    // QPainter rounds x * a / 255 exactly onto 32-bit pixels, by the 8-bit shortcut onto 24-bit.
+    bool exactBlend;
 };
-const Layout rgb888 { 3, 0, 1, 2, &PixelKernels::greyRgb888 };
-const Layout argb32 { 4, 2, 1, 0, &PixelKernels::greyArgb32 };
+const Layout rgb888 { 3, 0, 1, 2, &PixelKernels::greyRgb888, &PixelKernels::overRgb888, false };
+const Layout argb32 { 4, 2, 1, 0, &PixelKernels::greyArgb32, &PixelKernels::overArgb32, true };
+
+// Source-over of a premultiplied pixel as the canvas first did it, channel by channel.
+void over(const Layout& layout, uchar* p, quint32 s)
+{
+    if (s == 0)
+        return;
+    const uint inverse = 255 - (s >> 24);
+    const auto mul = [&](uint x) {
+        const uint t = x * inverse;
+        return layout.exactBlend ? (t + 0x80 + ((t + 0x80) >> 8)) >> 8 : (t + (t >> 8) + 0x80) >> 8;
+    };
+    p[layout.r] = uchar(((s >> 16) & 0xff) + mul(p[layout.r]));
+    p[layout.g] = uchar(((s >> 8) & 0xff) + mul(p[layout.g]));
+    p[layout.b] = uchar((s & 0xff) + mul(p[layout.b]));
+}
+
+// A layer row in runs like a painting's: untouched, opaque strokes, antialiased premultiplied
+// edges, and arbitrary words, whose channels may exceed their alpha.
+std::vector<quint32> layerRow(QRandomGenerator& random, int width)
+{
+    std::vector<quint32> layer(static_cast<size_t>(width));
+    for (int x = 0; x < width;) {
+        const int run = std::min(width - x, 1 + int(random.bounded(40)));
+        const int kind = int(random.bounded(4));
+        for (int i = 0; i < run; ++i, ++x) {
+            const quint32 v = random.generate();
+            const uint alpha = kind == 1 ? 255 : v >> 24;
+            const auto channel = [&](int shift) { return ((v >> shift) & 0xff) * alpha / 255; };
+            layer[size_t(x)] = kind == 0 ? 0
+                : kind == 3              ? v
+                                         : alpha << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+        }
+    }
+    return layer;
+}
 
 } // namespace
 
@@ -51,6 +90,8 @@ private slots:
     void rowEndsAndNeighbours_data() { addIsaRows(); }
     void rowEndsAndNeighbours();
     void effectOverPictures_data();
+    void overRows_data() { addIsaRows(); }
+    void overRows();
     void effectOverPictures();
 };
 
@@ -151,6 +192,43 @@ void PixelKernelsTest::effectOverPictures()
     }
     FrameProcessing::applyEffect(picture, FrameProcessing::EFFECT_BW);
     QCOMPARE(picture, expected);
+}
+
+// Source-over onto rows of every width up to a few vector steps and of a full frame's: the
+// blend matches the first per-channel formula bit for bit and leaves the bytes around the row.
+void PixelKernelsTest::overRows()
+{
+    QFETCH(Isa, isa);
+    QRandomGenerator random(11);
+    const int guard = 40;
+    std::vector<int> widths(72);
+    std::iota(widths.begin(), widths.end(), 0);
+    widths.push_back(1920);
+    for (const Layout& layout : { rgb888, argb32 }) {
+        for (int width : widths) {
+            for (int round = 0; round < 8; ++round) {
+                std::vector<uchar> bytes(size_t(width) * layout.bpp + 2 * guard);
+                for (uchar& b : bytes)
+                    b = uchar(random.generate());
+                const std::vector<quint32> layer = layerRow(random, width);
+                std::vector<uchar> expected = bytes;
+                for (int x = 0; x < width; ++x)
+                    over(layout, expected.data() + guard + x * layout.bpp, layer[size_t(x)]);
+                layout.over(bytes.data() + guard, layer.data(), width, isa);
+                if (bytes != expected) {
+                    size_t i = 0;
+                    while (bytes[i] == expected[i])
+                        ++i;
+                    const int x = int(i) - guard;
+                    QFAIL(qPrintable(QStringLiteral("%1-byte row of %2, round %3: byte %4 differs")
+                                         .arg(layout.bpp)
+                                         .arg(width)
+                                         .arg(round)
+                                         .arg(x)));
+                }
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(PixelKernelsTest)

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -29,11 +30,10 @@ QStringList buttonOverflows(const QWidget* window)
         if (button->text().isEmpty())
             continue;
         const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
-        if (textWidth > button->width() - 2 * margin)
-            faults << QStringLiteral("%1: %2 px in a %3 px button")
-                          .arg(button->text())
-                          .arg(textWidth)
-                          .arg(button->width());
+        const int room = button->textArea().width();
+        if (textWidth > room - 2 * margin)
+            faults
+                << QStringLiteral("%1: %2 px in a %3 px button").arg(button->text()).arg(textWidth).arg(room);
     }
     return faults;
 }
@@ -65,6 +65,26 @@ QStringList labelOverflows(const QWidget* window)
                           .arg(label->text())
                           .arg(textWidth)
                           .arg(limit - text.left());
+    }
+    return faults;
+}
+
+// Every read-only field whose text runs past its edge, or that shortens a text without its tooltip
+// giving it whole.
+QStringList fieldOverflows(const QWidget* window)
+{
+    QStringList faults;
+    for (const QLineEdit* field : window->findChildren<QLineEdit*>()) {
+        if (!field->isReadOnly() || !field->isVisibleTo(window))
+            continue;
+        const int textWidth = field->fontMetrics().horizontalAdvance(field->text());
+        if (textWidth > field->width() - 2 * margin)
+            faults << QStringLiteral("%1: %2 px in a %3 px field")
+                          .arg(field->text())
+                          .arg(textWidth)
+                          .arg(field->width());
+        if (field->text().contains(QChar(0x2026)) && field->toolTip().isEmpty())
+            faults << QStringLiteral("%1: shortened without a tooltip").arg(field->text());
     }
     return faults;
 }
@@ -167,7 +187,7 @@ void TextFitTest::windows()
         QVERIFY(QTest::qWaitForWindowExposed(popup));
         QStringList found = buttonOverflows(popup) + labelOverflows(popup);
         if (qobject_cast<SettingsToolWindow*>(popup))
-            found += listOverflows(popup);
+            found += listOverflows(popup) + fieldOverflows(popup);
         for (const QString& fault : found)
             faults << QLatin1String(command) + QStringLiteral(": ") + fault;
     }

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -46,6 +48,36 @@ private:
     QTimer timer;
 };
 
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+// The contrast between a rendered text's background (its most common colour) and its strongest
+// text pixel, as the web's accessibility guidelines define it.
+double textContrast(const QImage& rendered)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < rendered.height(); ++y)
+        for (int x = 0; x < rendered.width(); ++x)
+            ++counts[rendered.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    const double back = luminance(background);
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = luminance(it.key());
+        best = std::max(best, (std::max(l, back) + 0.05) / (std::min(l, back) + 0.05));
+    }
+    return best;
+}
+
 std::function<void(QWidget*)> answerBox(QMessageBox::StandardButton button)
 {
     return [button](QWidget* dialog) {
@@ -56,10 +88,14 @@ std::function<void(QWidget*)> answerBox(QMessageBox::StandardButton button)
                 "Using a recording resolution of 1920x1080 may cause low framerate when the PC isn't "
                 "powerful. Continue?"));
         QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        QLabel* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(text);
+        const double ratio = textContrast(text->grab().toImage());
         if (button == QMessageBox::Escape)
             QTest::keyClick(box, Qt::Key_Escape);
         else
             box->button(button)->click();
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("contrast %1:1").arg(ratio)));
     };
 }
 
@@ -303,8 +339,8 @@ void SettingsToolTest::initialValues()
     QCOMPARE(form.interval->currentText(), intervalShown);
     QCOMPARE(form.resolution->currentIndex(), resolution);
     QCOMPARE(form.recordingResolution->currentIndex(), recordingResolution);
-    QCOMPARE(form.snapshotPath->text(), QStringLiteral("/no/such/images"));
-    QCOMPARE(form.recordPath->text(), QStringLiteral("/no/such/videos"));
+    QCOMPARE(form.snapshotPath->toolTip(), QStringLiteral("/no/such/images"));
+    QCOMPARE(form.recordPath->toolTip(), QStringLiteral("/no/such/videos"));
 
     form.ok->click();
     QVERIFY(popup.isHidden());
@@ -372,13 +408,13 @@ void SettingsToolTest::browseThenCancel()
         ModalAnswerer answerer(chooseFolder(QString()));
         form.snapshotBrowse->click();
         QCOMPARE(answerer.dialogs.size(), 1);
-        QCOMPARE(form.snapshotPath->text(), stored);
+        QCOMPARE(form.snapshotPath->toolTip(), stored);
     }
     {
         ModalAnswerer answerer(chooseFolder(folder.path()));
         form.snapshotBrowse->click();
         QCOMPARE(answerer.dialogs.size(), 1);
-        QCOMPARE(form.snapshotPath->text(), folder.path());
+        QCOMPARE(form.snapshotPath->toolTip(), folder.path());
     }
     form.cancel->click();
     QVERIFY(popup.isHidden());
@@ -400,7 +436,7 @@ void SettingsToolTest::okStoresEveryValue()
         ModalAnswerer answerer(chooseFolder(videos.path()));
         form.recordBrowse->click();
     }
-    QCOMPARE(form.recordPath->text(), videos.path());
+    QCOMPARE(form.recordPath->toolTip(), videos.path());
     form.capture->setCurrentIndex(1);
     form.interval->setCurrentIndex(9);
     form.resolution->setCurrentIndex(0);
