@@ -195,16 +195,21 @@ void Microphone::Private::capture(const QString& name)
     while (!stopping) {
         ret = snd_pcm_wait(pcm, waitMs);
         if (ret == 0) {
-            if ((idleMs += waitMs) >= silentDeviceMs && lastPtsUs != std::numeric_limits<qint64>::min()) {
-                // A card can fall quiet and recover: the recording keeps its time line meanwhile,
-                // held back by the latency so that sound captured before it came in still fits.
-                if (!silence) {
-                    setReason(QStringLiteral("%1 delivers no sound").arg(name));
-                    qDebug().noquote() << "Microphone: recording silence until sound comes back," << reason;
-                    silence = true;
-                }
-                bridgeTo(captureClockUs() - qint64(latencyUs), false);
+            if ((idleMs += waitMs) < silentDeviceMs)
+                continue;
+            if (lastPtsUs == std::numeric_limits<qint64>::min()) {
+                // Never a sound: silence at real time from now on, as for a missing device.
+                setReason(QStringLiteral("%1 delivers no sound").arg(name));
+                break;
             }
+            // A card can fall quiet and recover: the recording keeps its time line meanwhile, held
+            // back by the latency so that sound captured before it came in still fits.
+            if (!silence) {
+                setReason(QStringLiteral("%1 delivers no sound").arg(name));
+                qDebug().noquote() << "Microphone: recording silence until sound comes back," << reason;
+                silence = true;
+            }
+            bridgeTo(captureClockUs() - qint64(latencyUs), false);
             continue;
         }
         snd_pcm_sframes_t frames = ret < 0 ? ret : snd_pcm_readi(pcm, buffer.data(), periodFrames);

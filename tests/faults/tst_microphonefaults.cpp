@@ -116,6 +116,21 @@ private slots:
         }
     }
 
+    // A card that opens but never has a sound: silence at real time, so that a recording gets its
+    // sound track all the same.
+    void neverASound()
+    {
+        std::atomic<int> frames { 0 };
+        answer = quiet;
+        Microphone microphone;
+        microphone.setDevice(QStringLiteral("revuza_short"));
+        microphone.start([&](const qint16*, int count, qint64) { frames += count; });
+        QTRY_VERIFY(microphone.deliversSilence());
+        QTRY_VERIFY(frames.load() >= 4 * 1024);
+        microphone.stop();
+        QCOMPARE(microphone.silenceReason(), QStringLiteral("revuza_short delivers no sound"));
+    }
+
     // A card that falls quiet for a while and recovers is heard again; silence fills only the gap,
     // on one time line without holes or overlaps.
     void soundComesBack()
