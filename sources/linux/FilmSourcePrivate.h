@@ -49,8 +49,6 @@ public:
     double currentTime() const;
     // The player has reached the end of the film and rests there.
     bool atEnd() const;
-    // A frame of the current film has been rendered since it was opened.
-    bool framesSeen() const { return sawFrame; }
     // 0.0 to 1.0
     void setVolume(double volume);
     double volume() const;

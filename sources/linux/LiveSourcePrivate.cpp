@@ -8,9 +8,6 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
-#include <libyuv/convert_argb.h>
-#include <libyuv/convert_from_argb.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -23,7 +20,6 @@ constexpr int cameraProduct = 0x6330;
 constexpr int framesPerSecond = 30;
 constexpr qint64 reportPeriodUs = 1000000;
 constexpr uint32_t wantedInterval = 10000000 / framesPerSecond; // 100 ns units
-constexpr int bandRows = 16;
 
 // The image chip's extension unit, as the device stores its GUID.
 constexpr uint8_t ISP_UVC_EXTENSION_UNIT_GUID[16]
@@ -554,20 +550,11 @@ const char* LiveSourcePrivate::convert(uvc_frame_t* frame)
     if (format == Format::Nv12) {
         if (frame->data_bytes < pixels * 3 / 2)
             return "NV12 frame cut short";
-        libyuv::NV12ToRAW(data, width, data + pixels, width, rgb, width * 3, width, height);
+        YuvConverter::nv12ToRgb(data, width, height, rgb);
     } else {
         if (frame->data_bytes < pixels * 2)
             return "YUYV frame cut short";
-        // libyuv has no YUYV to RGB-in-memory-order path; a band of rows at a time through ARGB
-        // stays in the cache.
-        argbBand.resize(size_t(width) * 4 * bandRows);
-        for (int row = 0; row < height; row += bandRows) {
-            const int rows = std::min(bandRows, height - row);
-            libyuv::YUY2ToARGB(
-                data + size_t(row) * width * 2, width * 2, argbBand.data(), width * 4, width, rows);
-            libyuv::ARGBToRAW(
-                argbBand.data(), width * 4, rgb + size_t(row) * width * 3, width * 3, width, rows);
-        }
+        yuv.yuyvToRgb(data, width, height, rgb);
     }
     rgbFrame->width = frame->width;
     rgbFrame->height = frame->height;

@@ -3,6 +3,7 @@
 #include "sources/CameraInfo.h"
 #include "sources/linux/CameraControls.h"
 #include "sources/linux/ControlWorker.h"
+#include "sources/linux/YuvConverter.h"
 
 #include <libuvc/libuvc.h>
 
@@ -147,7 +148,7 @@ private:
     QSet<int> unusable; // bus positions of cameras that stream nothing we can show
     Format format = Format::Mjpeg;
     QList<Mode> modes; // another camera's sizes in its chosen format
-    std::vector<uint8_t> argbBand; // a few rows of a YUYV frame on their way to RGB
+    YuvConverter yuv; // on the stream thread
 
     std::atomic<bool> deviceGone { false };
     CameraControls controls { deviceGone };
