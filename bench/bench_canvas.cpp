@@ -107,9 +107,9 @@ void frameCopy(benchmark::State& state)
     }
 }
 
-// The black-and-white stage alone over a 1080p frame, by instruction set (0 scalar, as the
-// stage was before it was vectorised; 1 SSE2; 2 AVX2); the third argument picks 32-bit pixels.
-void greyStage(benchmark::State& state)
+// One row kernel over a 1080p frame, by instruction set (0 scalar, as the stage was before it
+// was vectorised; 1 SSE2; 2 AVX2); the second argument picks 32-bit pixels.
+template<typename Kernel> void rowStage(benchmark::State& state, Kernel kernel)
 {
     const auto isa = PixelKernels::Isa(state.range(0));
     if (!PixelKernels::supports(isa)) {
@@ -124,56 +124,45 @@ void greyStage(benchmark::State& state)
     std::vector<uchar> bytes(frame.size());
     for (auto _ : state) {
         std::memcpy(bytes.data(), frame.data(), frame.size());
-        for (int y = 0; y < height; ++y) {
-            uchar* row = bytes.data() + size_t(y) * width * bpp;
-            if (argb)
-                PixelKernels::greyArgb32(row, width, isa);
-            else
-                PixelKernels::greyRgb888(row, width, isa);
-        }
+        for (int y = 0; y < height; ++y)
+            kernel(bytes.data() + size_t(y) * width * bpp, y, width, argb, isa);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetLabel("includes one frame copy");
 }
 
-// The annotation composite alone over a 1080p frame under the pipeline benchmark's painting,
-// every row blended (no tile map), by instruction set and pixel size as for the grey.
+// The black-and-white stage alone.
+void greyStage(benchmark::State& state)
+{
+    rowStage(state, [](uchar* row, int, int width, bool argb, PixelKernels::Isa isa) {
+        if (argb)
+            PixelKernels::greyArgb32(row, width, isa);
+        else
+            PixelKernels::greyRgb888(row, width, isa);
+    });
+}
+
+// The annotation composite alone under the pipeline benchmark's painting, every row blended
+// (no tile map).
 void compositeStage(benchmark::State& state)
 {
-    const auto isa = PixelKernels::Isa(state.range(0));
-    if (!PixelKernels::supports(isa)) {
-        state.SkipWithError("not supported by this processor");
-        return;
-    }
-    const bool argb = state.range(1) != 0;
-    const int width = 1920;
-    const int height = 1080;
-    const int bpp = argb ? 4 : 3;
-    QImage layer(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage layer(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter painter(&layer);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::red, 6));
         for (int i = 0; i < 20; ++i)
-            painter.drawLine(40 * i, 30, 60 * i, height - 30);
+            painter.drawLine(40 * i, 30, 60 * i, layer.height() - 30);
         painter.drawEllipse(layer.rect().adjusted(100, 100, -100, -100));
     }
-    const std::vector<uchar> frame = frameBytes(width * bpp / 3, height);
-    std::vector<uchar> bytes(frame.size());
-    for (auto _ : state) {
-        std::memcpy(bytes.data(), frame.data(), frame.size());
-        for (int y = 0; y < height; ++y) {
-            uchar* row = bytes.data() + size_t(y) * width * bpp;
-            const auto* s = reinterpret_cast<const quint32*>(layer.constScanLine(y));
-            if (argb)
-                PixelKernels::overArgb32(row, s, width, isa);
-            else
-                PixelKernels::overRgb888(row, s, width, isa);
-        }
-        benchmark::DoNotOptimize(bytes.data());
-    }
-    state.SetLabel("includes one frame copy");
+    rowStage(state, [&layer](uchar* row, int y, int width, bool argb, PixelKernels::Isa isa) {
+        const auto* s = reinterpret_cast<const quint32*>(layer.constScanLine(y));
+        if (argb)
+            PixelKernels::overArgb32(row, s, width, isa);
+        else
+            PixelKernels::overRgb888(row, s, width, isa);
+    });
 }
 
 void sizes(benchmark::internal::Benchmark* benchmark)
