@@ -67,29 +67,36 @@ void pipeline(benchmark::State& state)
     }
 }
 
-// Full screen: a camera frame of the screen's size through the pipeline, mirrored and annotated
-// when asked, then painted edge to edge into a canvas of that size, as the screen shows it.
+// Full screen: a camera frame through the pipeline, then painted edge to edge into a canvas of
+// the screen's size, as the screen shows it. The camera is the screen's size, or 1280 x 720 when
+// asked; the view is plain (0), annotated and mirrored (1) or turned a quarter (2).
 void fullScreen(benchmark::State& state)
 {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
+    const bool smallCamera = state.range(2) != 0;
+    const int cameraWidth = smallCamera ? 1280 : width;
+    const int cameraHeight = smallCamera ? 720 : height;
     ImageCanvas canvas;
     canvas.framed = false;
     canvas.resize(width, height);
-    std::vector<uchar> frame = frameBytes(width, height);
+    std::vector<uchar> frame = frameBytes(cameraWidth, cameraHeight);
     std::vector<uchar> bytes = frame;
-    canvas.imageCaptured(bytes.data(), width, height, false, false);
-    if (state.range(2) != 0) {
+    canvas.imageCaptured(bytes.data(), cameraWidth, cameraHeight, false, false);
+    if (state.range(3) == 1) {
         setUp(canvas, AnnotatedBw);
         canvas.effectMode = ImageCanvas::EFFECT_COLOR;
         canvas.mirror();
+    } else if (state.range(3) == 2) {
+        canvas.rotate();
     }
     QImage screen(width, height, QImage::Format_RGB32);
+    canvas.render(&screen);
     for (auto _ : state) {
         state.PauseTiming();
         bytes = frame;
         state.ResumeTiming();
-        canvas.imageCaptured(bytes.data(), width, height, false, false);
+        canvas.imageCaptured(bytes.data(), cameraWidth, cameraHeight, false, false);
         canvas.render(&screen);
         benchmark::DoNotOptimize(screen.bits());
     }
@@ -174,10 +181,13 @@ void sizes(benchmark::internal::Benchmark* benchmark)
 
 void screens(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgNames({ "w", "h", "drawn" });
-    for (auto size : { std::pair(1920, 1080), std::pair(3840, 2160) })
-        for (int drawn : { 0, 1 })
-            benchmark->Args({ size.first, size.second, drawn });
+    benchmark->ArgNames({ "w", "h", "small_camera", "view" });
+    for (auto size : { std::pair(1920, 1080), std::pair(3840, 2160) }) {
+        for (int view : { 0, 1, 2 })
+            benchmark->Args({ size.first, size.second, 0, view });
+        for (int view : { 0, 2 })
+            benchmark->Args({ size.first, size.second, 1, view });
+    }
 }
 
 void configurations(benchmark::internal::Benchmark* benchmark)
