@@ -129,12 +129,17 @@ QImage ImageCanvas::runPipeline(const QImage& incoming)
     state.mask = maskMode;
     state.layer = hasPainting ? &paintLayer : nullptr;
     state.tiles = &paintTiles;
-    const QImage output = FrameProcessing::process(std::move(working), state);
+    state.display = displaySize;
+    shownView = working.isNull() ? QRect() : FrameProcessing::viewCrop(imageSize, state);
+    FrameProcessing::Shown shown;
+    const QImage output = FrameProcessing::process(std::move(working), state, &shown);
 
     if (snapshotActive)
         takeSnapshot(output);
     outputImage = output;
-    displayImage = output;
+    displayImage = shown.picture;
+    displayPart = shown.part;
+    shownScale = scale;
     return output;
 }
 
@@ -152,7 +157,7 @@ ImageCanvas::Presented ImageCanvas::presented() const
 {
     const bool timed = snapshotActive || (osd && osd->showsTimedSymbols());
     return { frames, changes, rotation, scale, viewportX, viewportY, int(effectMode), int(maskMode), frozen,
-        hasPainting, size(), timed };
+        hasPainting, displaySize, timed };
 }
 
 void ImageCanvas::autoRefresh()
@@ -340,30 +345,36 @@ void ImageCanvas::pan(int tenthsRight, int tenthsDown)
     update();
 }
 
+ImageCanvas::Placement ImageCanvas::placement() const
+{
+    const double ratio = devicePixelRatioF();
+    const QSize area(int(width() * ratio), int(height() * ratio));
+    const QSize size = FrameProcessing::shownSize(shownView.size(), area);
+    if (size.isEmpty())
+        return {};
+    const QPoint corner((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+    return { QRect(corner, size),
+        std::min(double(area.width()) / shownView.width(), double(area.height()) / shownView.height()) };
+}
+
 QPoint ImageCanvas::transformMousePoint(QPoint p)
 {
-    const int iw = displayImage.width();
-    const int ih = displayImage.height();
-    if (iw <= 0 || ih <= 0)
+    const Placement at = placement();
+    if (at.target.isEmpty())
         return QPoint();
-    const double f = std::min(double(width()) / iw, double(height()) / ih);
-    if (f <= 0)
-        return QPoint();
-    const int ox = (width() - int(iw * f)) / 2;
-    const int oy = (height() - int(ih * f)) / 2;
-    return QPoint(int((p.x() - ox) / f), int((p.y() - oy) / f));
+    const double ratio = devicePixelRatioF();
+    return QPoint(
+        int((p.x() * ratio - at.target.x()) / at.pixels), int((p.y() * ratio - at.target.y()) / at.pixels));
 }
 
 QRectF ImageCanvas::clippingRect()
 {
-    const int iw = displayImage.width();
-    const int ih = displayImage.height();
-    if (iw <= 0 || ih <= 0)
+    const Placement at = placement();
+    if (at.target.isEmpty())
         return QRectF();
-    const double f = std::min(double(width()) / iw, double(height()) / ih);
-    const int ox = (width() - int(iw * f)) / 2;
-    const int oy = (height() - int(ih * f)) / 2;
-    return QRectF(clipRect.left() * f + ox, clipRect.top() * f + oy,
+    const double f = at.pixels / devicePixelRatioF();
+    const QPointF corner = QPointF(at.target.topLeft()) / devicePixelRatioF();
+    return QRectF(clipRect.left() * f + corner.x(), clipRect.top() * f + corner.y(),
         (clipRect.right() - clipRect.left() + 1) * f, (clipRect.bottom() - clipRect.top() + 1) * f);
 }
 
@@ -374,15 +385,17 @@ void ImageCanvas::paintEvent(QPaintEvent*)
     const int ww = width();
     const int wh = height();
     const int margin = framed ? 2 : 0;
+    // A move to a screen of another scale changes the pixels without a resize.
+    noteDisplaySize();
     if (!drawingBoardMode)
         painter.fillRect(margin, margin, ww - 2 * margin, wh - 2 * margin, Qt::black);
-    const int iw = displayImage.width();
-    const int ih = displayImage.height();
-    if (iw > 0 && ih > 0) {
-        const double f = std::min(double(ww) / iw, double(wh) / ih);
-        const int pw = int(iw * f);
-        const int ph = int(ih * f);
-        painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), displayImage);
+    const Placement at = placement();
+    if (!at.target.isEmpty() && !displayImage.isNull()) {
+        // Pixel for pixel once the pipeline has fitted the view to this size; until then the
+        // last picture is scaled to it.
+        const double ratio = devicePixelRatioF();
+        const QRectF target(QPointF(at.target.topLeft()) / ratio, QSizeF(at.target.size()) / ratio);
+        painter.drawImage(target, displayImage, displayPart);
     }
     if (osd)
         osd->postPaint(&painter);
@@ -474,6 +487,13 @@ void ImageCanvas::resizeEvent(QResizeEvent*)
 {
     QMutexLocker locker(&mutex);
     zoom(centerPoint(), int(scale));
+    noteDisplaySize();
+}
+
+void ImageCanvas::noteDisplaySize()
+{
+    const double ratio = devicePixelRatioF();
+    displaySize = QSize(int(width() * ratio), int(height() * ratio));
 }
 
 void ImageCanvas::setMouseMode(ImageCanvas::MouseMode mode)
@@ -517,7 +537,10 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
     const QPoint d = transformMousePoint(event->pos());
     switch (mouseMode) {
     case MOUSE_HAND:
-        setViewport(viewportX - (d.x() - pressPoint.x()), viewportY - (d.y() - pressPoint.y()));
+        // The picture follows the mouse: a pixel of the shown view is as many pixels of the
+        // scaled picture as its zoom.
+        setViewport(viewportX - int(std::lround((d.x() - pressPoint.x()) * shownScale)),
+            viewportY - int(std::lround((d.y() - pressPoint.y()) * shownScale)));
         pressPoint = d;
         break;
     case MOUSE_FREEHAND:
@@ -543,8 +566,8 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
     case MOUSE_CLIP: {
         // Kept inside the picture, so a selection never copies pixels from beyond its edge.
         const QPoint topLeft(qMax(0, qMin(pressPoint.x(), d.x())), qMax(0, qMin(pressPoint.y(), d.y())));
-        const QPoint bottomRight(qMin(imageSize.width() - 1, qMax(pressPoint.x(), d.x())),
-            qMin(imageSize.height() - 1, qMax(pressPoint.y(), d.y())));
+        const QPoint bottomRight(qMin(shownView.width() - 1, qMax(pressPoint.x(), d.x())),
+            qMin(shownView.height() - 1, qMax(pressPoint.y(), d.y())));
         clipRect = QRect(topLeft, bottomRight);
         break;
     }
@@ -580,9 +603,8 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 double ImageCanvas::layerPixelsPerWidgetPixel() const
 {
-    const double ww = qMax(1, width());
-    const double wh = qMax(1, height());
-    return qMax(int(actualWidth() * scale) / ww, int(actualHeight() * scale) / wh) / (scale * scale);
+    const Placement at = placement();
+    return at.target.isEmpty() ? 1.0 : devicePixelRatioF() / at.pixels;
 }
 
 int ImageCanvas::penWidth() const
@@ -636,13 +658,9 @@ bool ImageCanvas::stepHistory(bool back)
     return change.done;
 }
 
-QPoint ImageCanvas::layerPoint(QPoint display) const
+QPoint ImageCanvas::layerPoint(QPoint view) const
 {
-    const int mx = int((displayImage.width() - paintLayer.width() * scale) * 0.5);
-    const int my = int((displayImage.height() - paintLayer.height() * scale) * 0.5);
-    const int kx = mx > 0 ? -mx : 0;
-    const int ky = my > 0 ? -my : 0;
-    return QPoint(int((display.x() + kx + viewportX) / scale), int((display.y() + ky + viewportY) / scale));
+    return shownView.topLeft() + view;
 }
 
 // Draws the current tool's shape between two layer points and returns the layer area it may touch.
@@ -674,9 +692,16 @@ void ImageCanvas::copyClip()
     const QRect selection = clipRect;
     clipRect = QRect();
     // A click, or a drag that never left its pixel, selects nothing.
-    if (!selection.isValid() || selection.width() * selection.height() < 2)
+    if (!selection.isValid() || selection.width() * selection.height() < 2 || shownView.isEmpty())
         return;
-    QGuiApplication::clipboard()->setPixmap(QPixmap::fromImage(displayImage.copy(selection)));
+    // Copied from the output, at the resolution a snapshot has, where the view lies in it.
+    const QRect in = FrameProcessing::fitted(shownView.size(), outputImage.size());
+    const auto along = [](int v, int part, int whole) { return int(qint64(v) * part / whole); };
+    const QRect copied(QPoint(in.x() + along(selection.left(), in.width(), shownView.width()),
+                           in.y() + along(selection.top(), in.height(), shownView.height())),
+        QPoint(in.x() + along(selection.right() + 1, in.width(), shownView.width()) - 1,
+            in.y() + along(selection.bottom() + 1, in.height(), shownView.height()) - 1));
+    QGuiApplication::clipboard()->setPixmap(QPixmap::fromImage(outputImage.copy(copied)));
     emit clipDone();
 }
 

@@ -96,6 +96,7 @@ public:
     void setViewport(int x, int y);
     // Moves the view by tenths of its width and height.
     void pan(int tenthsRight, int tenthsDown);
+    // Widget positions to view-picture pixels and back, through the view as the widget shows it.
     QPoint transformMousePoint(QPoint p);
     QRectF clippingRect();
 
@@ -131,7 +132,11 @@ public:
     QPoint textPosition;
     QImage sourceImage;
     QImage outputImage;
+    // What the widget shows: the view alone at the widget's size, scaled once from the picture.
     QImage displayImage;
+    // The part of the turned picture in view in displayImage, in layer pixels; its size is the
+    // view picture's, whose pixels the mouse positions are given in.
+    QRect shownView;
     QImage paintLayer;
     // Which parts of paintLayer hold paint; follows it by itself.
     LayerTiles paintTiles;
@@ -195,7 +200,7 @@ private:
     void takeSnapshot(const QImage& output);
 
     // Annotation tools, text and snapshots
-    QPoint layerPoint(QPoint display) const;
+    QPoint layerPoint(QPoint view) const;
     QRect drawShape(QPoint p0, QPoint p1);
     // Ends an edit that began from `paintBackup` as one history step.
     void recordEdit();
@@ -209,10 +214,25 @@ private:
     // The part of the layer that shapes drawn since the last press may have changed.
     QRect shapeArea;
 
+    // Where shownView appears in the widget, in device pixels, and how many device pixels one of
+    // its pixels takes; `mutex` held.
+    struct Placement
+    {
+        QRect target;
+        double pixels = 0;
+    };
+    Placement placement() const;
     // With `mutex` held: how many layer pixels one pixel of the widget shows, and the pen width in
     // layer pixels that looks lineWidth wide on screen.
     double layerPixelsPerWidgetPixel() const;
     int penWidth() const;
+    // The widget's size in device pixels, which the pipeline fits the view into; empty until the
+    // widget has a size. Written on the GUI thread under `mutex`.
+    QSize displaySize;
+    void noteDisplaySize();
+    // The part of displayImage that holds the view, and the zoom it was taken at.
+    QRect displayPart;
+    double shownScale = 1.0;
 
     // What a re-presentation of the still picture would show, to skip one that changes nothing.
     struct Presented
@@ -227,14 +247,14 @@ private:
         int mask = 0;
         bool frozen = false;
         bool hasPainting = false;
-        QSize widget;
+        QSize display;
         bool timed = false;
         bool operator==(const Presented& o) const
         {
             return frames == o.frames && changes == o.changes && rotation == o.rotation && scale == o.scale
                 && viewportX == o.viewportX && viewportY == o.viewportY && effect == o.effect
-                && mask == o.mask && frozen == o.frozen && hasPainting == o.hasPainting && widget == o.widget
-                && timed == o.timed;
+                && mask == o.mask && frozen == o.frozen && hasPainting == o.hasPainting
+                && display == o.display && timed == o.timed;
         }
     };
     Presented presented() const;
