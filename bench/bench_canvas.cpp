@@ -67,39 +67,47 @@ void pipeline(benchmark::State& state)
     }
 }
 
-// Full screen: a camera frame through the pipeline, then painted edge to edge into a canvas of
-// the screen's size, as the screen shows it. The camera is the screen's size, or 1280 x 720 when
-// asked; the view is plain (0), annotated and mirrored (1) or turned a quarter (2).
-void fullScreen(benchmark::State& state)
+// A camera frame through the pipeline, then painted into a canvas of the given size, as the
+// screen shows it; the view is plain (0), annotated and mirrored (1) or turned a quarter (2).
+void present(benchmark::State& state, QSize area, QSize camera, int view, bool framed)
 {
-    const int width = int(state.range(0));
-    const int height = int(state.range(1));
-    const bool smallCamera = state.range(2) != 0;
-    const int cameraWidth = smallCamera ? 1280 : width;
-    const int cameraHeight = smallCamera ? 720 : height;
     ImageCanvas canvas;
-    canvas.framed = false;
-    canvas.resize(width, height);
-    std::vector<uchar> frame = frameBytes(cameraWidth, cameraHeight);
+    canvas.framed = framed;
+    canvas.resize(area);
+    std::vector<uchar> frame = frameBytes(camera.width(), camera.height());
     std::vector<uchar> bytes = frame;
-    canvas.imageCaptured(bytes.data(), cameraWidth, cameraHeight, false, false);
-    if (state.range(3) == 1) {
+    canvas.imageCaptured(bytes.data(), camera.width(), camera.height(), false, false);
+    if (view == 1) {
         setUp(canvas, AnnotatedBw);
         canvas.effectMode = ImageCanvas::EFFECT_COLOR;
         canvas.mirror();
-    } else if (state.range(3) == 2) {
+    } else if (view == 2) {
         canvas.rotate();
     }
-    QImage screen(width, height, QImage::Format_RGB32);
+    QImage screen(area, QImage::Format_RGB32);
     canvas.render(&screen);
     for (auto _ : state) {
         state.PauseTiming();
         bytes = frame;
         state.ResumeTiming();
-        canvas.imageCaptured(bytes.data(), cameraWidth, cameraHeight, false, false);
+        canvas.imageCaptured(bytes.data(), camera.width(), camera.height(), false, false);
         canvas.render(&screen);
         benchmark::DoNotOptimize(screen.bits());
     }
+}
+
+// Full screen, edge to edge: the camera is the screen's size, or 1280 x 720 when asked.
+void fullScreen(benchmark::State& state)
+{
+    const QSize screen(int(state.range(0)), int(state.range(1)));
+    present(state, screen, state.range(2) != 0 ? QSize(1280, 720) : screen, int(state.range(3)), false);
+}
+
+// The main window's canvas, framed.
+void window(benchmark::State& state)
+{
+    present(
+        state, QSize(744, 668), QSize(int(state.range(0)), int(state.range(1))), int(state.range(2)), true);
 }
 
 // The reference: one plain copy of a frame.
@@ -190,6 +198,14 @@ void screens(benchmark::internal::Benchmark* benchmark)
     }
 }
 
+void cameras(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({ "w", "h", "view" });
+    for (auto size : { std::pair(1280, 720), std::pair(1920, 1080) })
+        for (int view : { 0, 2 })
+            benchmark->Args({ size.first, size.second, view });
+}
+
 void configurations(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({ "w", "h", "config" });
@@ -248,6 +264,7 @@ BENCHMARK(idleStillPicture)
 BENCHMARK(frameCopy)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(pipeline)->Apply(configurations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullScreen)->Apply(screens)->Unit(benchmark::kMicrosecond);
+BENCHMARK(window)->Apply(cameras)->Unit(benchmark::kMicrosecond);
 BENCHMARK(greyStage)
     ->ArgNames({ "isa", "argb" })
     ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })

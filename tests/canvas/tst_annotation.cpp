@@ -619,24 +619,38 @@ void AnnotationTest::clip_data()
 {
     QTest::addColumn<QList<QPoint>>("path");
     QTest::addColumn<QRect>("copied");
+    QTest::addColumn<bool>("turned");
 
     QTest::newRow("dragged up and left")
-        << QList<QPoint> { { 260, 100 }, { 180, 50 } } << QRect(20, 50, 81, 51);
+        << QList<QPoint> { { 260, 100 }, { 180, 50 } } << QRect(20, 50, 81, 51) << false;
     QTest::newRow("cut at the picture's edge")
-        << QList<QPoint> { { 1000, 600 }, { 1279, 719 } } << QRect(840, 600, 120, 120);
-    QTest::newRow("click without a drag") << QList<QPoint> { { 400, 300 } } << QRect();
-    QTest::newRow("one pixel") << QList<QPoint> { { 400, 300 }, { 402, 303 }, { 400, 300 } } << QRect();
-    QTest::newRow("beside the picture") << QList<QPoint> { { 10, 100 }, { 150, 300 } } << QRect();
-    QTest::newRow("on the picture's right edge") << QList<QPoint> { { 1120, 100 }, { 1270, 300 } } << QRect();
+        << QList<QPoint> { { 1000, 600 }, { 1279, 719 } } << QRect(840, 600, 120, 120) << false;
+    QTest::newRow("click without a drag") << QList<QPoint> { { 400, 300 } } << QRect() << false;
+    QTest::newRow("one pixel") << QList<QPoint> { { 400, 300 }, { 402, 303 }, { 400, 300 } } << QRect()
+                               << false;
+    QTest::newRow("beside the picture") << QList<QPoint> { { 10, 100 }, { 150, 300 } } << QRect() << false;
+    QTest::newRow("on the picture's right edge")
+        << QList<QPoint> { { 1120, 100 }, { 1270, 300 } } << QRect() << false;
+    // Shown 375 x 668 from x = 184, picture pixels 191 to 383 across and 191 to 574 down; the
+    // output holds the upright picture 405 x 720 from x = 437.
+    QTest::newRow("turned a quarter")
+        << QList<QPoint> { { 284, 100 }, { 384, 300 } } << QRect(544, 107, 109, 216) << true;
 }
 
 void AnnotationTest::clip()
 {
     QFETCH(QList<QPoint>, path);
     QFETCH(QRect, copied);
+    QFETCH(bool, turned);
 
-    // A 4:3 picture in a 16:9 widget: bars of 160 pixels left and right.
-    show(QSize(1280, 720), patternFrame(QSize(960, 720)));
+    if (turned) {
+        show(QSize(744, 668), patternFrame(QSize(1280, 720)));
+        canvas->rotate();
+        nextFrame();
+    } else {
+        // A 4:3 picture in a 16:9 widget: bars of 160 pixels left and right.
+        show(QSize(1280, 720), patternFrame(QSize(960, 720)));
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     QSignalSpy done(canvas.get(), &ImageCanvas::clipDone);
