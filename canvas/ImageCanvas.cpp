@@ -60,6 +60,9 @@ ImageCanvas::ImageCanvas(QWidget* parent)
     imageCaptured(QImage(QStringLiteral(":/icons/Background/MAIN_WINDOWS.png")));
     refreshTimer.setInterval(refreshIntervalMs);
     connect(&refreshTimer, &QTimer::timeout, this, &ImageCanvas::autoRefresh);
+    symbolTimer.setSingleShot(true);
+    symbolTimer.setInterval(refreshIntervalMs);
+    connect(&symbolTimer, &QTimer::timeout, this, [this] { update(); });
 }
 
 ImageCanvas::~ImageCanvas() = default;
@@ -94,7 +97,6 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
 
 QImage ImageCanvas::runPipeline(const QImage& incoming)
 {
-    ++frames;
     QImage working;
     if (frozen && !sourceImage.isNull()) {
         working = sourceImage;
@@ -135,6 +137,7 @@ QImage ImageCanvas::runPipeline(const QImage& incoming)
         takeSnapshot(output);
     outputImage = output;
     displayImage = output;
+    lastPresented = presented();
     return output;
 }
 
@@ -150,24 +153,33 @@ void ImageCanvas::stopAutoRefresh()
 
 ImageCanvas::Presented ImageCanvas::presented() const
 {
-    const bool timed = snapshotActive || (osd && osd->showsTimedSymbols());
-    return { frames, changes, rotation, scale, viewportX, viewportY, int(effectMode), int(maskMode), frozen,
-        hasPainting, size(), timed };
+    return { changes, rotation, mirrored, flipped, blank, scale, viewportX, viewportY, int(effectMode),
+        int(maskMode), frozen, hasPainting, widgetSize };
+}
+
+bool ImageCanvas::presentationChanged() const
+{
+    // A snapshot series is taken from the pipeline's runs.
+    return snapshotActive || !(presented() == lastPresented);
+}
+
+bool ImageCanvas::wantsFrame(bool repeat)
+{
+    QMutexLocker locker(&mutex);
+    const bool held = frozen && !sourceImage.isNull();
+    return (!repeat && !held) || presentationChanged();
 }
 
 void ImageCanvas::autoRefresh()
 {
     {
         QMutexLocker locker(&mutex);
-        // A still picture is presented again only when something that shapes it changed; symbols
-        // on their clocks and a snapshot series need the runs while they last, and one more after.
-        const Presented now = presented();
-        if (!now.timed && now == lastRefresh)
+        // A still picture is presented again only when something that shapes it changed.
+        if (!presentationChanged())
             return;
+        runPipeline(FrameProcessing::ownedPicture(sourceImage));
     }
-    imageCaptured(sourceImage);
-    QMutexLocker locker(&mutex);
-    lastRefresh = presented();
+    update();
 }
 
 void ImageCanvas::setDrawingBoardMode(bool on)
@@ -384,8 +396,11 @@ void ImageCanvas::paintEvent(QPaintEvent*)
         const int ph = int(ih * f);
         painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), displayImage);
     }
-    if (osd)
+    if (osd) {
         osd->postPaint(&painter);
+        if (osd->showsTimedSymbols())
+            symbolTimer.start();
+    }
     paintNotice(painter);
     if (!framed)
         return;
@@ -473,6 +488,7 @@ void ImageCanvas::paintNotice(QPainter& painter)
 void ImageCanvas::resizeEvent(QResizeEvent*)
 {
     QMutexLocker locker(&mutex);
+    widgetSize = size();
     zoom(centerPoint(), int(scale));
 }
 
