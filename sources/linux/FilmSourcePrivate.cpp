@@ -23,8 +23,9 @@
 namespace {
 QByteArray audioOutputs = "pulse,alsa,null";
 
-// A repeated frame is handed over again at the canvas's own still-picture rate, so that drawings
-// over a film that shows no new frames stay live without a full-rate pipeline on the same picture.
+// A repeated frame is handed over again, at most at the canvas's own still-picture rate and only
+// when something over it changed, so that drawings over a film that shows no new frames (at its
+// end) stay live without re-presenting an unchanged picture.
 constexpr auto repeatInterval = std::chrono::milliseconds(40);
 
 // A local file stays a local file: no configuration, scripts, key bindings, on-screen controller,
@@ -322,7 +323,7 @@ void FilmSourcePrivate::refresh()
     if (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)
         framePending = true;
     const bool fresh = framePending && renderFrame();
-    if (hasFrame && (fresh || Clock::now() - lastDelivery >= repeatInterval))
+    if (hasFrame && (fresh || (Clock::now() - lastDelivery >= repeatInterval && sink->wantsFrame(true))))
         deliver();
 }
 
