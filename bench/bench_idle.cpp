@@ -293,6 +293,15 @@ void drawingBoard(benchmark::State& state)
     scene.measure(state, true);
 }
 
+// The camera streams into the hidden live canvas while another mode is shown.
+void drawingBoardCameraOn(benchmark::State& state)
+{
+    Scene scene;
+    const bool open = scene.openCamera();
+    scene.click("drawingBoardButton");
+    scene.measure(state, open);
+}
+
 void idle(benchmark::internal::Benchmark* b)
 {
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -309,6 +318,7 @@ BENCHMARK(photograph)->Apply(idle);
 BENCHMARK(slideShowStopped)->Apply(idle);
 BENCHMARK(slideShowWaiting)->Apply(idle);
 BENCHMARK(drawingBoard)->Apply(idle);
+BENCHMARK(drawingBoardCameraOn)->Apply(idle);
 
 } // namespace
 
