@@ -181,12 +181,13 @@ void tst_Presenting::presentationScreen()
     QCOMPARE(window->screen(), here);
 }
 
-// The settings window offers the presentation screen only while there is a second one, shows the
-// stored choice and stores the new one.
+// The settings window opens beside its button on the window's screen; it offers the presentation
+// screen only while there is a second one, shows the stored choice and stores the new one.
 void tst_Presenting::settingsOfferTheOtherScreen_data()
 {
     QTest::addColumn<int>("home");
     QTest::newRow("the window on the first screen") << 0;
+    QTest::newRow("the window on the second screen") << 1;
 }
 
 void tst_Presenting::settingsOfferTheOtherScreen()
