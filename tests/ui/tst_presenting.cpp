@@ -37,6 +37,7 @@ private slots:
     void mirrorKey();
     void undoKeys();
     void blackScreenIsRecorded();
+    void projectorUnplugged();
 
 private:
     // The window on the screen of that index, on the first when there are fewer.
@@ -292,6 +293,46 @@ void tst_Presenting::blackScreenIsRecorded()
     QVERIFY(frames.size() > 10);
     for (const DecodedFrame& frame : frames)
         QVERIFY2(frame.centre.value() < 20, qPrintable(frame.centre.name()));
+}
+
+// A projector unplugged while it shows full screen brings the window back as it was; plugged in
+// again, it is the presentation screen again.
+void tst_Presenting::projectorUnplugged()
+{
+    if (QGuiApplication::screens().size() < 2)
+        QSKIP("one screen");
+    QScreen* projector = QGuiApplication::screens().at(1);
+    const QString output = projector->name();
+    const QRect place = projector->geometry();
+    const QRect before = window->geometry();
+    Config::setPresentOnOtherScreen(true);
+    key("F11");
+    QTRY_COMPARE(window->currentCanvas()->window()->windowHandle()->screen(), projector);
+
+    QCOMPARE(QProcess::execute(QStringLiteral("xrandr"), { "--output", output, "--off" }), 0);
+    QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+    QTRY_VERIFY(!window->isFullScreenShown());
+    QCOMPARE(window->currentCanvas()->window(), window.get());
+    QTRY_COMPARE(window->geometry(), before);
+    ImageCanvas* canvas = window->currentCanvas();
+    const QPoint middle
+        = canvas->mapToGlobal(canvas->rect().center()) - window->screen()->geometry().topLeft();
+    QTRY_VERIFY(
+        window->screen()->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage().pixelColor(0, 0).value()
+        > 150);
+
+    const QString size = QStringLiteral("%1x%2").arg(place.width()).arg(place.height());
+    const QString corner = QStringLiteral("%1x%2").arg(place.x()).arg(place.y());
+    QCOMPARE(
+        QProcess::execute(QStringLiteral("xrandr"), { "--output", output, "--mode", size, "--pos", corner }),
+        0);
+    QTRY_COMPARE(QGuiApplication::screens().size(), 2);
+    QTRY_COMPARE(QGuiApplication::screens().at(1)->geometry(), place);
+    key("F11");
+    QTRY_VERIFY(window->isFullScreenShown());
+    QTRY_COMPARE(window->currentCanvas()->window()->geometry(), place);
+    QTRY_COMPARE(
+        window->currentCanvas()->window()->windowHandle()->screen(), QGuiApplication::screens().at(1));
 }
 
 QTEST_MAIN(tst_Presenting)
