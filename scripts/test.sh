@@ -28,7 +28,7 @@ export REVUZA_TEST_PACKAGES="ffmpeg imagemagick libimage-exiftool-perl
   xserver-xorg-core xserver-xorg-video-dummy
   cups cups-bsd printer-driver-cups-pdf
   clang libclang-rt-14-dev clang-format clang-tidy
-  desktop-file-utils appstream"
+  desktop-file-utils appstream pulseaudio pulseaudio-utils"
 
 status=0
 "$here/scripts/setup.sh" "$here/build"
