@@ -216,6 +216,11 @@ void TestImageCanvas::fastPathsMatchQt_data()
     QTest::newRow("layer 32-bit") << odd << true << 0 << 1 << QPoint() << true << 0 << 0;
     QTest::newRow("bw") << odd << false << 0 << 1 << QPoint() << false << 1 << 0;
     QTest::newRow("bw 32-bit") << odd << true << 0 << 1 << QPoint() << false << 1 << 0;
+    QTest::newRow("layer bw") << hd << false << 0 << 1 << QPoint() << true << 1 << 0;
+    QTest::newRow("layer bw 32-bit") << odd << true << 0 << 1 << QPoint() << true << 1 << 0;
+    QTest::newRow("layer negative 32-bit") << odd << true << 0 << 1 << QPoint() << true << 2 << 0;
+    QTest::newRow("layer mosaic") << odd << false << 0 << 1 << QPoint() << true << 3 << 0;
+    QTest::newRow("zoom 2 layer bw") << odd << false << 0 << 2 << QPoint(301, 207) << true << 1 << 1;
     QTest::newRow("negative") << odd << false << 0 << 1 << QPoint() << true << 2 << 0;
     QTest::newRow("negative 32-bit") << odd << true << 0 << 1 << QPoint() << false << 2 << 0;
     QTest::newRow("mosaic") << odd << false << 0 << 1 << QPoint() << false << 3 << 0;
