@@ -16,14 +16,18 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 const char* const MovieWriter::defaultVideoPreset = "veryfast";
 
@@ -52,6 +56,20 @@ QString ffmpegError(const QString& what, int error)
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_make_error_string(text, sizeof text, error);
     return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(text));
+}
+
+// Encoding is the largest job of a recording and the one that can wait: its queue holds a
+// quarter of a second. Run below the camera's frames and the painting, which are late to the
+// eye at once, it no longer takes time slices from them on a single core, and still has every
+// moment they leave.
+void yieldToLiveWork()
+{
+    constexpr int niceness = 10;
+    const auto thread = id_t(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(19, current + niceness));
 }
 
 int encoderThreads()
@@ -550,10 +568,27 @@ bool MovieWriter::startWriting()
         error = ffmpegError(
             QStringLiteral("Unsupported movie size %1 x %2").arg(d->size.width()).arg(d->size.height()),
             AVERROR(EINVAL));
-    else
-        error = d->openEncoders();
     if (!error.isEmpty()) {
-        d->closeEncoders();
+        d->fail(error);
+        return false;
+    }
+    // The encoders are opened on the writer's thread, so that the encoder's own threads share its
+    // lower priority.
+    std::promise<QString> opened;
+    std::future<QString> result = opened.get_future();
+    d->worker = std::thread([this, &opened] {
+        yieldToLiveWork();
+        QString failure = d->openEncoders();
+        if (!failure.isEmpty())
+            d->closeEncoders();
+        const bool open = failure.isEmpty();
+        opened.set_value(std::move(failure));
+        if (open)
+            d->run();
+    });
+    error = result.get();
+    if (!error.isEmpty()) {
+        d->worker.join();
         d->fail(error);
         return false;
     }
@@ -565,7 +600,6 @@ bool MovieWriter::startWriting()
         d->accepting = true;
     }
     d->status = Status::Writing;
-    d->worker = std::thread([this] { d->run(); });
     return true;
 }
 
