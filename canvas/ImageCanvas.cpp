@@ -73,8 +73,7 @@ void ImageCanvas::imageCaptured(const QImage& image)
         QMutexLocker locker(&mutex);
         runPipeline(FrameProcessing::ownedPicture(image));
     }
-    QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
+    requestRepaint();
 }
 
 void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha)
@@ -91,8 +90,23 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         if (!empty && !untouched && output.width() == width && output.height() == height)
             FrameProcessing::writeBack(output, bytes, flipVertical, hasAlpha);
     }
+    requestRepaint();
+}
+
+// One request on its way at a time: frames that come faster than the GUI thread paints leave no
+// queue of requests behind them, and the paint shows whatever frame is newest when it runs. A
+// frame finished after the flag is cleared asks again, so none is left unshown.
+void ImageCanvas::requestRepaint()
+{
+    if (repaintRequested.exchange(true))
+        return;
     QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            repaintRequested = false;
+            update();
+        },
+        Qt::QueuedConnection);
 }
 
 QImage ImageCanvas::runPipeline(const QImage& incoming)

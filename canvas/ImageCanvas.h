@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
+
 class OSDProcessor;
 class QTextEdit;
 
@@ -195,6 +197,9 @@ private:
     QImage runPipeline(const QImage& incoming);
     // The snapshot step of the pipeline, on the processed picture, with `mutex` held.
     void takeSnapshot(const QImage& output);
+    // Asks the GUI thread to paint the newest processed picture; any thread, no lock needed.
+    void requestRepaint();
+    std::atomic<bool> repaintRequested { false };
 
     // Annotation tools, text and snapshots
     QPoint layerPoint(QPoint display) const;
