@@ -60,6 +60,9 @@ ImageCanvas::ImageCanvas(QWidget* parent)
     imageCaptured(QImage(QStringLiteral(":/icons/Background/MAIN_WINDOWS.png")));
     refreshTimer.setInterval(refreshIntervalMs);
     connect(&refreshTimer, &QTimer::timeout, this, &ImageCanvas::autoRefresh);
+    symbolTimer.setSingleShot(true);
+    symbolTimer.setInterval(refreshIntervalMs);
+    connect(&symbolTimer, &QTimer::timeout, this, [this] { update(); });
 }
 
 ImageCanvas::~ImageCanvas() = default;
@@ -70,8 +73,7 @@ void ImageCanvas::imageCaptured(const QImage& image)
         QMutexLocker locker(&mutex);
         runPipeline(FrameProcessing::ownedPicture(image));
     }
-    QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
+    requestRepaint();
 }
 
 void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha)
@@ -88,13 +90,27 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         if (!empty && !untouched && output.width() == width && output.height() == height)
             FrameProcessing::writeBack(output, bytes, flipVertical, hasAlpha);
     }
+    requestRepaint();
+}
+
+// One request on its way at a time: frames that come faster than the GUI thread paints leave no
+// queue of requests behind them, and the paint shows whatever frame is newest when it runs. A
+// frame finished after the flag is cleared asks again, so none is left unshown.
+void ImageCanvas::requestRepaint()
+{
+    if (repaintRequested.exchange(true))
+        return;
     QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            repaintRequested = false;
+            update();
+        },
+        Qt::QueuedConnection);
 }
 
 QImage ImageCanvas::runPipeline(const QImage& incoming)
 {
-    ++frames;
     QImage working;
     if (frozen && !sourceImage.isNull()) {
         working = sourceImage;
@@ -140,6 +156,7 @@ QImage ImageCanvas::runPipeline(const QImage& incoming)
     displayImage = shown.picture;
     displayPart = shown.part;
     shownScale = scale;
+    lastPresented = presented();
     return output;
 }
 
@@ -155,24 +172,33 @@ void ImageCanvas::stopAutoRefresh()
 
 ImageCanvas::Presented ImageCanvas::presented() const
 {
-    const bool timed = snapshotActive || (osd && osd->showsTimedSymbols());
-    return { frames, changes, rotation, scale, viewportX, viewportY, int(effectMode), int(maskMode), frozen,
-        hasPainting, displaySize, timed };
+    return { changes, rotation, mirrored, flipped, blank, scale, viewportX, viewportY, int(effectMode),
+        int(maskMode), frozen, hasPainting, displaySize };
+}
+
+bool ImageCanvas::presentationChanged() const
+{
+    // A snapshot series is taken from the pipeline's runs.
+    return snapshotActive || !(presented() == lastPresented);
+}
+
+bool ImageCanvas::wantsFrame(bool repeat)
+{
+    QMutexLocker locker(&mutex);
+    const bool held = frozen && !sourceImage.isNull();
+    return (!repeat && !held) || presentationChanged();
 }
 
 void ImageCanvas::autoRefresh()
 {
     {
         QMutexLocker locker(&mutex);
-        // A still picture is presented again only when something that shapes it changed; symbols
-        // on their clocks and a snapshot series need the runs while they last, and one more after.
-        const Presented now = presented();
-        if (!now.timed && now == lastRefresh)
+        // A still picture is presented again only when something that shapes it changed.
+        if (!presentationChanged())
             return;
+        runPipeline(FrameProcessing::ownedPicture(sourceImage));
     }
-    imageCaptured(sourceImage);
-    QMutexLocker locker(&mutex);
-    lastRefresh = presented();
+    update();
 }
 
 void ImageCanvas::setDrawingBoardMode(bool on)
@@ -397,8 +423,11 @@ void ImageCanvas::paintEvent(QPaintEvent*)
         const QRectF target(QPointF(at.target.topLeft()) / ratio, QSizeF(at.target.size()) / ratio);
         painter.drawImage(target, displayImage, displayPart);
     }
-    if (osd)
+    if (osd) {
         osd->postPaint(&painter);
+        if (osd->showsTimedSymbols())
+            symbolTimer.start();
+    }
     paintNotice(painter);
     if (!framed)
         return;

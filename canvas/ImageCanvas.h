@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
+
 class OSDProcessor;
 class QTextEdit;
 
@@ -70,6 +72,8 @@ public:
     void imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha) override;
     void startAutoRefresh() override;
     void stopAutoRefresh() override;
+    // A held (frozen) picture treats a new frame as a repeat: only a change over it is wanted.
+    bool wantsFrame(bool repeat) override;
 
     void setDrawingBoardMode(bool on);
     void fillCanvas(const QColor& colour);
@@ -198,6 +202,9 @@ private:
     QImage runPipeline(const QImage& incoming);
     // The snapshot step of the pipeline, on the processed picture, with `mutex` held.
     void takeSnapshot(const QImage& output);
+    // Asks the GUI thread to paint the newest processed picture; any thread, no lock needed.
+    void requestRepaint();
+    std::atomic<bool> repaintRequested { false };
 
     // Annotation tools, text and snapshots
     QPoint layerPoint(QPoint view) const;
@@ -226,20 +233,22 @@ private:
     // layer pixels that looks lineWidth wide on screen.
     double layerPixelsPerWidgetPixel() const;
     int penWidth() const;
-    // The widget's size in device pixels, which the pipeline fits the view into; empty until the
-    // widget has a size. Written on the GUI thread under `mutex`.
+    // The widget's size in device pixels, which the pipeline fits the view into and its threads
+    // read; empty until the widget has a size. Written on the GUI thread under `mutex`.
     QSize displaySize;
     void noteDisplaySize();
     // The part of displayImage that holds the view, and the zoom it was taken at.
     QRect displayPart;
     double shownScale = 1.0;
 
-    // What a re-presentation of the still picture would show, to skip one that changes nothing.
+    // What shaped the picture last presented, to skip a re-presentation that changes nothing.
     struct Presented
     {
-        quint64 frames = 0;
         quint64 changes = 0;
         int rotation = 0;
+        bool mirrored = false;
+        bool flipped = false;
+        bool blank = false;
         double scale = 0;
         int viewportX = 0;
         int viewportY = 0;
@@ -248,19 +257,21 @@ private:
         bool frozen = false;
         bool hasPainting = false;
         QSize display;
-        bool timed = false;
         bool operator==(const Presented& o) const
         {
-            return frames == o.frames && changes == o.changes && rotation == o.rotation && scale == o.scale
-                && viewportX == o.viewportX && viewportY == o.viewportY && effect == o.effect
-                && mask == o.mask && frozen == o.frozen && hasPainting == o.hasPainting
-                && display == o.display && timed == o.timed;
+            return changes == o.changes && rotation == o.rotation && mirrored == o.mirrored
+                && flipped == o.flipped && blank == o.blank && scale == o.scale && viewportX == o.viewportX
+                && viewportY == o.viewportY && effect == o.effect && mask == o.mask && frozen == o.frozen
+                && hasPainting == o.hasPainting && display == o.display;
         }
     };
+    // With `mutex` held.
     Presented presented() const;
-    quint64 frames = 0; // pictures through the pipeline
+    bool presentationChanged() const;
     quint64 changes = 0; // edits of the annotation layer
-    Presented lastRefresh;
+    Presented lastPresented;
+    // Repaints the display while a symbol on its clock is up, so that it goes when its time is.
+    QTimer symbolTimer;
     // A press that began an edit of the layer, not yet recorded.
     bool editing = false;
     // The colour of the board picture fillCanvas last made; invalid before the first.

@@ -18,6 +18,7 @@ class FilmSourceDelegate;
 class ICaptureCB;
 struct mpv_handle;
 struct mpv_render_context;
+struct mpv_render_frame_info;
 
 // The film source's player: libmpv decoding into a software render context at the film's own
 // size. Frames are rendered by the display-refresh thread while playing normally and, while it is
@@ -74,6 +75,7 @@ private:
     void refresh();
     void renderLoop();
     bool renderFrame();
+    static bool isFresh(const mpv_render_frame_info& info);
     bool renderTo(uchar* target, int width, int height, size_t lineBytes);
     void deliver();
 
@@ -101,6 +103,7 @@ private:
     bool deliveryOwed = false;
     bool deliveredSinceSeek = false;
     bool hasFrame = false;
+    bool firstFrameOwed = false; // a new film's first frame went to the scratch target
     int videoWidth = 0;
     int videoHeight = 0;
     int frameWidth = 0;

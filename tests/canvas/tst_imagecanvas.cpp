@@ -1,13 +1,19 @@
 #include "canvas/ImageCanvas.h"
 
+#include <QDir>
+#include <QHash>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -174,6 +180,43 @@ void deliver(ImageCanvas& canvas, const QImage& image)
     canvas.imageCaptured(bytes.data(), image.width(), image.height(), false, false);
 }
 
+// Counts what reaches a canvas on the GUI thread: the requests to repaint it (queued calls) and
+// the paints, each noting the red of the picture it paints; paints take `paintMs` longer.
+class PaintWatcher : public QObject
+{
+public:
+    explicit PaintWatcher(ImageCanvas& canvas, int paintMs = 0)
+        : canvas(canvas)
+        , paintMs(paintMs)
+    {
+        canvas.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++requests;
+        if (event->type() == QEvent::Paint) {
+            {
+                QMutexLocker locker(&canvas.mutex);
+                paintedRed.push_back(qRed(canvas.displayImage.pixel(0, 0)));
+            }
+            QThread::msleep(ulong(paintMs));
+        }
+        return false;
+    }
+    ImageCanvas& canvas;
+    const int paintMs;
+    int requests = 0;
+    std::vector<int> paintedRed;
+};
+
+QImage plain(int red)
+{
+    QImage frame(64, 48, QImage::Format_RGB888);
+    frame.fill(QColor(red, 0, 0));
+    return frame;
+}
+
 } // namespace
 
 class TestImageCanvas : public QObject
@@ -207,7 +250,10 @@ private slots:
     void notices_data();
     void notices();
     void autoRefresh();
+    void presentedAgainOnlyOnChange_data();
+    void presentedAgainOnlyOnChange();
     void framesFromAnotherThread();
+    void newestFrameWins();
 };
 
 void TestImageCanvas::fastPathsMatchQt_data()
@@ -228,6 +274,11 @@ void TestImageCanvas::fastPathsMatchQt_data()
     QTest::newRow("layer 32-bit") << odd << true << 0 << 1 << QPoint() << true << 0 << 0;
     QTest::newRow("bw") << odd << false << 0 << 1 << QPoint() << false << 1 << 0;
     QTest::newRow("bw 32-bit") << odd << true << 0 << 1 << QPoint() << false << 1 << 0;
+    QTest::newRow("layer bw") << hd << false << 0 << 1 << QPoint() << true << 1 << 0;
+    QTest::newRow("layer bw 32-bit") << odd << true << 0 << 1 << QPoint() << true << 1 << 0;
+    QTest::newRow("layer negative 32-bit") << odd << true << 0 << 1 << QPoint() << true << 2 << 0;
+    QTest::newRow("layer mosaic") << odd << false << 0 << 1 << QPoint() << true << 3 << 0;
+    QTest::newRow("zoom 2 layer bw") << odd << false << 0 << 2 << QPoint(301, 207) << true << 1 << 1;
     QTest::newRow("negative") << odd << false << 0 << 1 << QPoint() << true << 2 << 0;
     QTest::newRow("negative 32-bit") << odd << true << 0 << 1 << QPoint() << false << 2 << 0;
     QTest::newRow("mosaic") << odd << false << 0 << 1 << QPoint() << false << 3 << 0;
@@ -817,6 +868,73 @@ void TestImageCanvas::autoRefresh()
     QVERIFY(samePixels(canvas.currentImage(), expected));
 }
 
+void TestImageCanvas::presentedAgainOnlyOnChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("effect") << "effect" << true;
+    QTest::newRow("mask") << "mask" << true;
+    QTest::newRow("zoom") << "zoom" << true;
+    QTest::newRow("rotation") << "rotate" << true;
+    QTest::newRow("mirror") << "mirror" << true;
+    QTest::newRow("flip") << "flip" << true;
+    QTest::newRow("black screen") << "blank" << true;
+    QTest::newRow("erase all") << "erase" << false;
+    QTest::newRow("snapshot") << "snapshot" << false;
+}
+
+// A still picture, and a held one with new frames coming, is wanted again only after a change
+// over it, and a re-presentation shows that change.
+void TestImageCanvas::presentedAgainOnlyOnChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, visible);
+    QTemporaryDir folder;
+    const QHash<QString, std::function<void(ImageCanvas&)>> changes {
+        { "effect", [](ImageCanvas& c) { c.effectMode = ImageCanvas::EFFECT_NEGATIVE; } },
+        { "mask", [](ImageCanvas& c) { c.maskMode = ImageCanvas::MASK_CIRCLE; } },
+        { "zoom", [](ImageCanvas& c) { c.zoomIn(); } },
+        { "rotate", [](ImageCanvas& c) { c.rotate(); } },
+        { "mirror", [](ImageCanvas& c) { c.mirror(); } },
+        { "flip", [](ImageCanvas& c) { c.flip(); } },
+        { "blank", [](ImageCanvas& c) { c.setBlank(true); } },
+        { "erase", [](ImageCanvas& c) { c.clearPainting(); } },
+        { "snapshot",
+            [&folder](ImageCanvas& c) {
+                c.snapshotPath = folder.path();
+                c.snapshot();
+            } },
+    };
+    for (const bool frozen : { false, true }) {
+        ImageCanvas canvas;
+        canvas.resize(320, 240);
+        deliver(canvas, noise(64, 48, 5));
+        canvas.frozen = frozen;
+        // Freezing is a change of its own.
+        canvas.autoRefresh();
+        const QImage before = canvas.currentImage();
+        const auto shownKey = [&canvas] {
+            QMutexLocker locker(&canvas.mutex);
+            return canvas.displayImage.cacheKey();
+        };
+        const qint64 shown = shownKey();
+        QCOMPARE(canvas.wantsFrame(false), !frozen);
+        QVERIFY(!canvas.wantsFrame(true));
+        canvas.autoRefresh();
+        QCOMPARE(shownKey(), shown);
+
+        changes[change](canvas);
+        QVERIFY(canvas.wantsFrame(true));
+        QVERIFY(canvas.wantsFrame(false));
+        canvas.autoRefresh();
+        QCOMPARE(!samePixels(canvas.currentImage(), before), visible);
+        QVERIFY(!canvas.wantsFrame(true));
+        QCOMPARE(canvas.wantsFrame(false), !frozen);
+        if (change == QLatin1String("snapshot"))
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), frozen ? 2 : 1);
+    }
+}
+
 // A producer thread delivers while the GUI thread paints, zooms, turns and re-presents.
 void TestImageCanvas::framesFromAnotherThread()
 {
@@ -850,6 +968,51 @@ void TestImageCanvas::framesFromAnotherThread()
     delete producer;
     QCoreApplication::processEvents();
     QCOMPARE(canvas.imageSize, QSize(160, 120));
+}
+
+// Frames that come while the GUI thread is busy, then faster than it paints: each paint shows the
+// newest frame, and the requests to repaint never queue up behind one another.
+void TestImageCanvas::newestFrameWins()
+{
+    ImageCanvas canvas;
+    canvas.resize(320, 240);
+    canvas.show();
+    deliver(canvas, plain(0));
+    QTest::qWait(50);
+    {
+        PaintWatcher watcher(canvas);
+        std::thread producer([&] {
+            for (int red = 1; red <= 40; ++red)
+                deliver(canvas, plain(red));
+        });
+        producer.join(); // the GUI thread sees none of the forty until all are in
+        QTRY_COMPARE(int(watcher.paintedRed.size()), 1);
+        QTest::qWait(100);
+        QCOMPARE(watcher.requests, 1);
+        QCOMPARE(watcher.paintedRed, std::vector<int>({ 40 }));
+    }
+
+    PaintWatcher slow(canvas, 30);
+    std::atomic<int> delivered { 0 };
+    std::thread producer([&] {
+        for (int red = 1; red <= 200; ++red) {
+            deliver(canvas, plain(red));
+            delivered = red;
+            QThread::msleep(2);
+        }
+    });
+    while (delivered < 200)
+        QCoreApplication::processEvents();
+    producer.join();
+    QTRY_VERIFY(!slow.paintedRed.empty() && slow.paintedRed.back() == 200);
+    QTest::qWait(100);
+    QVERIFY2(slow.paintedRed.size() < 100,
+        qPrintable(QStringLiteral("%1 paints for 200 frames").arg(slow.paintedRed.size())));
+    // A request is answered by the next paint; at most one more arrives while it is on its way.
+    QVERIFY2(slow.requests <= 2 * int(slow.paintedRed.size()) + 1,
+        qPrintable(
+            QStringLiteral("%1 requests for %2 paints").arg(slow.requests).arg(slow.paintedRed.size())));
+    QVERIFY(std::is_sorted(slow.paintedRed.begin(), slow.paintedRed.end()));
 }
 
 QTEST_MAIN(TestImageCanvas)

@@ -3,9 +3,11 @@
 #include "sources/ICaptureCB.h"
 
 #include <QImage>
+#include <QList>
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
 
 // The film fixtures show frame n as eight bars of 20 pixels, bit 0 at the left, white for 1;
@@ -23,7 +25,8 @@ inline int frameMark(const QImage& image)
 }
 
 // Records what a film source hands its canvas: how many pictures, the mark of the last, the
-// thread they came on and the redraw calls.
+// thread they came on and the redraw calls. It wants a picture again only while `repeats` is set,
+// as a canvas over which something changed.
 class FilmMarkSink : public ICaptureCB
 {
 public:
@@ -33,6 +36,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         ++frameCount;
         lastMark = mark;
+        markLog << mark;
         lastImage = image.copy();
         if (QThread::currentThread() == gui)
             deliveredOnGuiThread = true;
@@ -44,6 +48,7 @@ public:
     }
     void startAutoRefresh() override { redraw << QStringLiteral("start"); }
     void stopAutoRefresh() override { redraw << QStringLiteral("stop"); }
+    bool wantsFrame(bool repeat) override { return !repeat || repeats; }
 
     int frames()
     {
@@ -54,6 +59,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         return lastMark;
+    }
+    // The marks of the pictures after the first `frames` ones, in order.
+    QList<int> marksAfter(int frames)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return markLog.mid(frames);
     }
     QImage image()
     {
@@ -71,8 +82,10 @@ public:
     std::mutex mutex; // a lock the thread checker sees
     int frameCount = 0;
     int lastMark = -1;
+    QList<int> markLog;
     QImage lastImage;
     bool deliveredOnGuiThread = false;
     bool rawCalls = false;
     QStringList redraw; // GUI thread only
+    std::atomic<bool> repeats { true };
 };
