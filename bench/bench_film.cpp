@@ -95,6 +95,16 @@ public:
     void imageCaptured(const QImage& image) override
     {
         canvas.imageCaptured(image);
+        count(image);
+    }
+    void scaledImageCaptured(const QImage& image, const QSize& fullSize) override
+    {
+        canvas.scaledImageCaptured(image, fullSize);
+        count(image);
+    }
+    QSize frameSize(const QSize& full) override { return canvas.frameSize(full); }
+    void count(const QImage& image)
+    {
         uint key = 0;
         for (int y = 8; y < image.height(); y += 16) {
             const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
