@@ -98,7 +98,8 @@ QSize ImageCanvas::frameSize(const QSize& full)
         = std::min(double(shownArea.width()) / full.width(), double(shownArea.height()) / full.height());
     if (f >= 1.0)
         return full;
-    return QSize(std::max(1, int(std::lround(full.width() * f))), std::max(1, int(std::lround(full.height() * f))));
+    return QSize(
+        std::max(1, int(std::lround(full.width() * f))), std::max(1, int(std::lround(full.height() * f))));
 }
 
 bool ImageCanvas::needsFullSize() const
@@ -262,10 +263,9 @@ QImage ImageCanvas::currentImage()
         // comes within a frame or two; one that does not come leaves the picture scaled up.
         fullSizeWanted = true;
         const QDeadlineTimer deadline(fullFrameWaitMs);
-        while ((sourceImage.size() != sourceSize || sourceScaledUp) && fullFrame.wait(&mutex, deadline)) {
-        }
-        fullSizeWanted = false;
+        while ((sourceImage.size() != sourceSize || sourceScaledUp) && fullFrame.wait(&mutex, deadline)) { }
         restoreFullSize();
+        fullSizeWanted = false;
     }
     return outputImage.copy();
 }
@@ -460,7 +460,11 @@ void ImageCanvas::paintEvent(QPaintEvent*)
         const double f = std::min(double(ww) / iw, double(wh) / ih);
         const int pw = int(iw * f);
         const int ph = int(ih * f);
-        painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), displayImage);
+        // The pipeline's 32-bit pictures are opaque: drawn as such, they are copied, not blended.
+        const QImage opaque = displayImage.format() == QImage::Format_ARGB32
+            ? QImage(displayImage.constBits(), iw, ih, int(displayImage.bytesPerLine()), QImage::Format_RGB32)
+            : displayImage;
+        painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), opaque);
     }
     if (osd)
         osd->postPaint(&painter);
@@ -707,8 +711,10 @@ bool ImageCanvas::stepHistory(bool back)
             recordEdit();
         change = back ? history.undo(paintLayer, filledColour) : history.redo(paintLayer, filledColour);
         ++changes;
-        if (change.done && !change.fill.isValid())
+        if (change.done && !change.fill.isValid()) {
             hasPainting = true;
+            restoreFullSize();
+        }
         if (change.fill.isValid())
             filledColour = change.fill;
     }

@@ -18,12 +18,9 @@ public:
     // A producer that can render its frames at any size asks, before rendering one, for the size to
     // render it at: `full`, or a smaller one of the same shape while the sink shows no finer detail.
     virtual QSize frameSize(const QSize& full) { return full; }
-    // A frame rendered at a size frameSize() gave in place of its full size.
-    virtual void scaledImageCaptured(const QImage& image, const QSize& fullSize)
-    {
-        (void)fullSize;
-        imageCaptured(image);
-    }
+    // A frame rendered at a size frameSize() gave in place of its full size; a sink that never
+    // answers a smaller size takes none.
+    virtual void scaledImageCaptured(const QImage& image, const QSize& /*fullSize*/) { imageCaptured(image); }
     // Re-present the latest frame periodically while the producer has nothing new (idempotent).
     virtual void startAutoRefresh() = 0;
     // End the periodic re-presentation (idempotent).

@@ -339,7 +339,8 @@ void FilmSourcePrivate::renderLoop()
     // While the display-refresh thread runs, it pulls the frames and shows the one after a seek.
     const auto work = [this] {
         return quit
-            || (!linkActive && (updatePending || (deliveryOwed && hasFrame) || framePending || fullRenderOwed));
+            || (!linkActive
+                && (updatePending || (deliveryOwed && hasFrame) || framePending || fullRenderOwed));
     };
     while (true) {
         frameWake.wait(lock, work);
