@@ -1,6 +1,7 @@
 #include "canvas/ImageCanvas.h"
 #include "sources/FilmSource.h"
 #include "sources/linux/FilmSourcePrivate.h"
+#include "tests/support/PrivateSoundServer.h"
 #include "tests/support/TestClock.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -368,13 +370,18 @@ void trickPlayPictures(benchmark::State& state)
 }
 
 // From opening a film with sound to its first picture, and to its second (the film runs), with
-// the audio outputs the program tries: run once with a sound server and once
-// without.
+// the audio outputs the program tries: without a sound server (0) and with one of the bench's own (1).
 void firstPicture(benchmark::State& state)
 {
     const QString path = QStringLiteral(REVUZA_TEST_DATA "/film_h264_tone.mp4");
-    FilmSourcePrivate::setAudioOutputs(
-        qgetenv("REVUZA_BENCH_AO").isEmpty() ? "pulse,alsa,null" : qgetenv("REVUZA_BENCH_AO"));
+    // Without a server of its own, the bench must not find the session's either.
+    qputenv("PULSE_SERVER", "unix:/nonexistent");
+    const auto server = state.range(0) ? std::make_unique<PrivateSoundServer>() : nullptr;
+    if (server && !server->isRunning()) {
+        state.SkipWithError("no PulseAudio server could be started");
+        return;
+    }
+    FilmSourcePrivate::setAudioOutputs("pulse,alsa,null");
     CountingCanvas sink;
     sink.canvas.resize(1280, 720);
     FilmSource source(&sink);
@@ -400,23 +407,18 @@ void firstPicture(benchmark::State& state)
     std::sort(running.begin(), running.end());
     state.counters["first_picture_ms"] = first[first.size() / 2];
     state.counters["running_ms"] = running[running.size() / 2];
+    qunsetenv("PULSE_SERVER");
 }
 } // namespace
 
+// Every speed the film bar offers but normal play.
 BENCHMARK(trickPlayPictures)
-    ->Args({ 1080, 0 })
-    ->Args({ 1080, 2 })
-    ->Args({ 1080, 4 })
-    ->Args({ 1080, 6 })
-    ->Args({ 2160, 0 })
-    ->Args({ 2160, 2 })
-    ->Args({ 2160, 4 })
-    ->Args({ 2160, 6 })
+    ->ArgsProduct({ { 1080, 2160 }, { 0, 2, 3, 4, 5, 6, 7 } })
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3);
-BENCHMARK(firstPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(firstPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(filmIntoCanvas)
     ->Arg(1080)
     ->Arg(2160)

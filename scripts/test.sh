@@ -27,7 +27,7 @@ export REVUZA_TEST_PACKAGES="ffmpeg imagemagick libimage-exiftool-perl
   xvfb xauth x11-utils x11-xserver-utils xdotool poppler-utils xclip weston
   cups cups-bsd printer-driver-cups-pdf
   clang libclang-rt-14-dev clang-format clang-tidy
-  desktop-file-utils appstream"
+  desktop-file-utils appstream pulseaudio pulseaudio-utils"
 
 status=0
 "$here/scripts/setup.sh" "$here/build"

@@ -36,6 +36,9 @@ wayland() {
     local scale=$1
     shift
     export REVUZA_DESKTOP_SCALE=$scale
+    # Mesa's EGL, which Qt's Wayland plugin loads, unloads the driver that holds its state before the
+    # leak check: only a full stack reaches the suppression naming it.
+    [ -z "${LSAN_OPTIONS:-}" ] || export LSAN_OPTIONS="$LSAN_OPTIONS:fast_unwind_on_malloc=0"
     local runtime socket weston status=0
     runtime=$(mktemp -d)
     chmod 700 "$runtime"

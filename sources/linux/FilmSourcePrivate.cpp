@@ -61,6 +61,9 @@ const char* const playerOptions[][2] = {
     // Hand each frame over at its display time, not ahead of it.
     { "video-timing-offset", "0" },
     { "audio-client-name", "Diduvade Revuza" },
+    // With a buffer of mpv's choosing, PulseAudio starts a new stream up to two seconds late, and
+    // the picture waits for the sound; the server's own buffer starts at once.
+    { "pulse-buffer", "native" },
 };
 
 double refreshRate()
@@ -153,6 +156,7 @@ void FilmSourcePrivate::detach()
 {
     std::lock_guard<std::mutex> lock(frameMutex);
     hasFrame = false;
+    firstFrameOwed = false;
     deliveryOwed = false;
 }
 
@@ -281,6 +285,8 @@ void FilmSourcePrivate::videoSizeChanged(int width, int height)
         std::lock_guard<std::mutex> lock(frameMutex);
         videoWidth = width;
         videoHeight = height;
+        if (firstFrameOwed && width > 0 && height > 0)
+            framePending = true;
     }
     frameWake.notify_all();
 }
@@ -385,13 +391,18 @@ QSize FilmSourcePrivate::targetSize() const
 
 bool FilmSourcePrivate::renderFrame(bool again)
 {
+    mpv_render_frame_info info { MPV_RENDER_FRAME_INFO_PRESENT, 0 };
     if (videoWidth <= 0 || videoHeight <= 0) {
         if (again)
             return false;
         // The player waits up to 200 ms for each frame it queues to be rendered, also one without
-        // a picture between two films: a scratch target lets it go on at once.
+        // a picture between two films: a scratch target lets it go on at once. It tells a new
+        // film's size only once that film's first frame is rendered, so that frame is drawn once
+        // more when the size comes rather than lost.
         framePending = false;
-        renderTo(scratch.data(), scratchSide, scratchSide, scratchSide * 4);
+        mpv_render_context_get_info(render, { MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info });
+        if (renderTo(scratch.data(), scratchSide, scratchSide, scratchSide * 4) && isFresh(info))
+            firstFrameOwed = true;
         return false;
     }
     const QSize full(videoWidth, videoHeight);
@@ -417,7 +428,6 @@ bool FilmSourcePrivate::renderFrame(bool again)
         hasFrame = false;
         return false;
     }
-    mpv_render_frame_info info { MPV_RENDER_FRAME_INFO_PRESENT, 0 };
     mpv_render_context_get_info(render, { MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info });
     if (!renderTo(pixels.get(), frameWidth, frameHeight, stride)) {
         if (replaced)
@@ -426,14 +436,19 @@ bool FilmSourcePrivate::renderFrame(bool again)
     }
     if (again)
         return true;
-    // A redraw repeats what the render context last showed, which after a file change may still
-    // be the previous film's picture.
-    const bool fresh
-        = (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+    const bool fresh = isFresh(info) || firstFrameOwed;
+    firstFrameOwed = false;
     hasFrame = hasFrame || fresh;
     if (fresh)
         sawFrame = true;
     return fresh;
+}
+
+bool FilmSourcePrivate::isFresh(const mpv_render_frame_info& info)
+{
+    // A redraw repeats what the render context last showed, which after a file change may still
+    // be the previous film's picture.
+    return (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
 }
 
 bool FilmSourcePrivate::renderTo(uchar* target, int width, int height, size_t lineBytes)

@@ -19,6 +19,7 @@ class FilmSourceDelegate;
 class ICaptureCB;
 struct mpv_handle;
 struct mpv_render_context;
+struct mpv_render_frame_info;
 
 // The film source's player: libmpv decoding into a software render context. Frames are rendered by
 // the display-refresh thread while playing normally, at the size the sink asks for, and, while it
@@ -78,6 +79,7 @@ private:
     // A new frame, or with `again` the one last rendered, into the frame buffer; true for a new
     // one, or with `again` once it is rendered anew.
     bool renderFrame(bool again = false);
+    static bool isFresh(const mpv_render_frame_info& info);
     // The size to render at: the sink's choice while the display refresh paces the film.
     QSize targetSize() const;
     bool renderTo(uchar* target, int width, int height, size_t lineBytes);
@@ -109,6 +111,7 @@ private:
     bool hasFrame = false;
     // Owed once the display refresh stops on a frame rendered smaller.
     bool fullRenderOwed = false;
+    bool firstFrameOwed = false; // a new film's first frame went to the scratch target
     int videoWidth = 0;
     int videoHeight = 0;
     // The buffer's picture and the film size it was rendered from.

@@ -236,9 +236,8 @@ void tst_Cameras::chosenCameraIsPreferred()
     source->setPreferredCamera(cameras[0].key());
     QVERIFY(!source->running());
     QTRY_VERIFY((check(), FakeCamera::openHandles() == 0));
-    check();
-    clock.advance(LiveSource::settleMs);
-    check();
+    // The handle goes before the closing thread has finished: settle waits for both.
+    LiveSourceTestHook::settle(*source, clock);
     QCOMPARE(source->camera().serial, QString("A"));
 
     // Chosen but absent: the document camera, as without a choice.

@@ -2,6 +2,7 @@
 #include "sources/NoticePicture.h"
 #include "sources/linux/FilmSourcePrivate.h"
 #include "tests/support/FilmMarkSink.h"
+#include "tests/support/PrivateSoundServer.h"
 #include "tests/support/TestClock.h"
 
 #include <QDir>
@@ -83,6 +84,9 @@ private slots:
     void awkwardNamesOpenAsFiles_data();
     void awkwardNamesOpenAsFiles();
     void playsWithoutASoundDevice();
+    void firstPictureIsTheFilmsFirstFrame_data();
+    void firstPictureIsTheFilmsFirstFrame();
+    void playsThroughASoundServer();
     void playRendersAtTheSizeAskedFor_data();
     void playRendersAtTheSizeAskedFor();
 
@@ -653,6 +657,57 @@ void FilmSourceTest::playsWithoutASoundDevice()
     openAndWait(source, sink, data + QStringLiteral("film_h264_tone.mp4"));
     const int first = sink.mark();
     QTRY_VERIFY(sink.mark() > first + 3);
+}
+
+void FilmSourceTest::firstPictureIsTheFilmsFirstFrame_data()
+{
+    QTest::addColumn<QString>("before"); // a film paused on its frame 50 first, if any
+    QTest::addColumn<QString>("file");
+    QTest::newRow("a new source, with sound") << QString() << QStringLiteral("film_h264_tone.mp4");
+    QTest::newRow("after a film, with sound")
+        << QStringLiteral("film_mjpeg.avi") << QStringLiteral("film_h264_tone.mp4");
+    QTest::newRow("after a film, no sound")
+        << QStringLiteral("film_h264_tone.mp4") << QStringLiteral("film_h264.mov");
+}
+
+void FilmSourceTest::firstPictureIsTheFilmsFirstFrame()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, file);
+    FilmMarkSink sink;
+    FilmSource source(&sink);
+    if (!before.isEmpty()) {
+        openAndWait(source, sink, data + before);
+        source.pause();
+        source.setPosition(50);
+        waitForMark(sink, 50);
+    }
+    const int frames = sink.frames();
+    QVERIFY(source.setFile(data + file));
+    QTRY_VERIFY(sink.frames() > frames);
+    // The player tells a film's size only after its first frame: that frame is still the first shown.
+    QCOMPARE(sink.marksAfter(frames).first(), 0);
+    QTRY_VERIFY(sink.mark() > 3);
+}
+
+void FilmSourceTest::playsThroughASoundServer()
+{
+    const PrivateSoundServer server;
+    if (!server.isRunning())
+        QSKIP("No PulseAudio server could be started");
+    FilmSourcePrivate::setAudioOutputs("pulse");
+    FilmMarkSink sink;
+    FilmSource source(&sink);
+    FilmSourcePrivate::setAudioOutputs("null");
+    QVERIFY(source.setFile(data + QStringLiteral("film_h264_tone.mp4")));
+    QTRY_VERIFY(sink.frames() > 0);
+    QCOMPARE(sink.marksAfter(0).first(), 0);
+    // The film runs on from its first picture, its sound going to the server.
+    QTRY_VERIFY(sink.mark() > 3);
+    QProcess clients;
+    clients.start(QStringLiteral("pactl"), { QStringLiteral("list"), QStringLiteral("sink-inputs") });
+    QVERIFY(clients.waitForFinished());
+    QVERIFY(clients.readAllStandardOutput().contains("Diduvade Revuza"));
 }
 
 void FilmSourceTest::playRendersAtTheSizeAskedFor_data()

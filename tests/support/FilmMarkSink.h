@@ -3,6 +3,7 @@
 #include "sources/ICaptureCB.h"
 
 #include <QImage>
+#include <QList>
 #include <QStringList>
 #include <QThread>
 
@@ -33,6 +34,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         ++frameCount;
         lastMark = mark;
+        markLog << mark;
         lastImage = image.copy();
         if (QThread::currentThread() == gui)
             deliveredOnGuiThread = true;
@@ -55,6 +57,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return lastMark;
     }
+    // The marks of the pictures after the first `frames` ones, in order.
+    QList<int> marksAfter(int frames)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return markLog.mid(frames);
+    }
     QImage image()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -71,6 +79,7 @@ public:
     std::mutex mutex; // a lock the thread checker sees
     int frameCount = 0;
     int lastMark = -1;
+    QList<int> markLog;
     QImage lastImage;
     bool deliveredOnGuiThread = false;
     bool rawCalls = false;
