@@ -117,78 +117,99 @@ template<typename Layout> void blendSpan(const quint32* s, uchar* d, int from, i
         PixelKernels::overArgb32(d + from * 4, s + from, to - from);
 }
 
+// The runs [from, to) of picture row y, `width` pixels long, under which the layer (from
+// `offset` onward) may hold paint: the row's painted tiles, or the whole row without a map.
+template<typename Function>
+void forEachPaintedRun(const QPoint& offset, const LayerTiles* tiles, int y, int width, Function function)
+{
+    if (!tiles) {
+        function(0, width);
+        return;
+    }
+    constexpr int side = LayerTiles::side;
+    const int ly = offset.y() + y;
+    const int last = (offset.x() + width - 1) / side;
+    for (int tx = offset.x() / side; tx <= last; ++tx) {
+        if (!tiles->painted(tx, ly / side))
+            continue;
+        const int from = std::max(tx * side, offset.x()) - offset.x();
+        while (tx < last && tiles->painted(tx + 1, ly / side))
+            ++tx;
+        function(from, std::min((tx + 1) * side, offset.x() + width) - offset.x());
+    }
+}
+
+// How much of the picture, from its top left, lies under the layer placed at `offset`.
+QSize underLayer(const QImage& picture, const QImage& layer, const QPoint& offset)
+{
+    return QSize(std::min(picture.width(), layer.width() - offset.x()),
+        std::min(picture.height(), layer.height() - offset.y()));
+}
+
+// The layer row over picture row y, shifted so that index x is the layer pixel over picture pixel x.
+const quint32* layerRow(const QImage& layer, const QPoint& offset, int y)
+{
+    return reinterpret_cast<const quint32*>(layer.constScanLine(offset.y() + y)) + offset.x();
+}
+
 // Source-over of a premultiplied layer onto an opaque picture, in place; with a tile map, only
 // over the runs of painted tiles.
 template<typename Layout>
 void compositeLayer(
     QImage& picture, const QImage& layer, const QPoint& offset, const LayerTiles* tiles, Rows rows = {})
 {
-    const int width = std::min(picture.width(), layer.width() - offset.x());
-    const int height = std::min(picture.height(), layer.height() - offset.y());
-    if (width <= 0)
+    const QSize under = underLayer(picture, layer, offset);
+    if (under.width() <= 0)
         return;
-    constexpr int side = LayerTiles::side;
-    for (int y = std::max(0, rows.from); y < std::min(height, rows.to); ++y) {
-        const int ly = offset.y() + y;
-        // Shifted so that index x is the layer pixel over picture pixel x.
-        const quint32* s = reinterpret_cast<const quint32*>(layer.constScanLine(ly)) + offset.x();
-        if (!tiles) {
-            blendSpan<Layout>(s, picture.scanLine(y), 0, width);
-            continue;
-        }
+    for (int y = std::max(0, rows.from); y < std::min(under.height(), rows.to); ++y) {
+        const quint32* s = layerRow(layer, offset, y);
         uchar* d = nullptr;
-        const int last = (offset.x() + width - 1) / side;
-        for (int tx = offset.x() / side; tx <= last; ++tx) {
-            if (!tiles->painted(tx, ly / side))
-                continue;
-            const int from = std::max(tx * side, offset.x()) - offset.x();
-            while (tx < last && tiles->painted(tx + 1, ly / side))
-                ++tx;
-            const int to = std::min((tx + 1) * side, offset.x() + width) - offset.x();
+        forEachPaintedRun(offset, tiles, y, under.width(), [&](int from, int to) {
             // The picture is detached from what it shares only once paint lands on it.
             if (!d)
                 d = picture.scanLine(y);
             blendSpan<Layout>(s, d, from, to);
-        }
+        });
     }
 }
 
-template<typename Layout> void blackAndWhite(QImage& picture, Rows rows)
+// The black-and-white effect on `width` pixels from one row into another, or into the same.
+template<typename Layout> void greyRow(const uchar* in, uchar* out, int width)
 {
-    forEachRow(
-        picture,
-        [](uchar* row, int width) {
-            if (Layout::bpp == 3)
-                PixelKernels::greyRgb888(row, width);
-            else
-                PixelKernels::greyArgb32(row, width);
-        },
-        rows);
+    if (Layout::bpp == 3)
+        PixelKernels::greyRgb888(in, out, width);
+    else
+        PixelKernels::greyArgb32(in, out, width);
 }
 
-// Eight bytes at a time: the loop does not vectorise at the build's optimisation level.
-template<typename Layout> void negative(QImage& picture, Rows rows)
+// The negative the same way, eight bytes at a time: the loop does not vectorise at the build's
+// optimisation level.
+template<typename Layout> void negativeRow(const uchar* in, uchar* out, int width)
 {
     constexpr int bpp = Layout::bpp;
     // Every byte of a 24-bit row, or all but each pixel's alpha (the top byte of the
     // little-endian word).
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN || bpp == 3);
     constexpr quint64 flip = bpp == 3 ? ~quint64(0) : quint64(0x00ffffff00ffffffULL);
-    forEachRow(
-        picture,
-        [](uchar* row, int width) {
-            const size_t bytes = size_t(width) * bpp;
-            size_t i = 0;
-            for (; i + 8 <= bytes; i += 8) {
-                quint64 word;
-                std::memcpy(&word, row + i, 8);
-                word ^= flip;
-                std::memcpy(row + i, &word, 8);
-            }
-            for (; i < bytes; ++i)
-                row[i] ^= uchar(flip >> (8 * (i % 8)));
-        },
-        rows);
+    const size_t bytes = size_t(width) * bpp;
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        quint64 word;
+        std::memcpy(&word, in + i, 8);
+        word ^= flip;
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < bytes; ++i)
+        out[i] = in[i] ^ uchar(flip >> (8 * (i % 8)));
+}
+
+// The effects that work on each pixel alone; nothing for the others.
+template<typename Layout> void pixelEffect(EffectMode effect, const uchar* in, uchar* out, int width)
+{
+    if (effect == EFFECT_BW)
+        greyRow<Layout>(in, out, width);
+    else if (effect == EFFECT_NEGATIVE)
+        negativeRow<Layout>(in, out, width);
 }
 
 // Adds (or, for the first row, sets) a row's bytes into 16-bit sums, sixteen at a time; eight
@@ -474,24 +495,48 @@ QImage fitView(const QImage& picture, const QRect& crop, MaskMode mask, const QS
 
 template<typename Layout> void effectRows(QImage& picture, EffectMode effect, Rows rows)
 {
-    switch (effect) {
-    case EFFECT_BW:
-        blackAndWhite<Layout>(picture, rows);
-        break;
-    case EFFECT_NEGATIVE:
-        negative<Layout>(picture, rows);
-        break;
-    case EFFECT_MOSAIC:
+    if (effect == EFFECT_MOSAIC) {
         mosaic<Layout>(picture, rows);
-        break;
-    case EFFECT_COLOR:
-        break;
+        return;
+    }
+    if (effect == EFFECT_COLOR)
+        return;
+    forEachRow(
+        picture, [effect](uchar* row, int width) { pixelEffect<Layout>(effect, row, row, width); }, rows);
+}
+
+// A per-pixel effect from the rows of a shared picture into the target's, annotations
+// included: the effect reads the shared rows directly, and only the painted runs are copied
+// over, to be painted on and coloured in place.
+template<typename Layout>
+void paintedPixelEffect(QImage& target, const QImage& source, const QImage& layer, const QPoint& offset,
+    const LayerTiles* tiles, EffectMode effect, Rows rows)
+{
+    constexpr int bpp = Layout::bpp;
+    const QSize under = layer.isNull() ? QSize() : underLayer(target, layer, offset);
+    const int width = target.width();
+    for (int y = rows.from; y < rows.to; ++y) {
+        const uchar* in = source.constScanLine(y);
+        uchar* out = target.scanLine(y);
+        int done = 0;
+        if (y < under.height() && under.width() > 0) {
+            const quint32* s = layerRow(layer, offset, y);
+            forEachPaintedRun(offset, tiles, y, under.width(), [&](int from, int to) {
+                pixelEffect<Layout>(effect, in + size_t(done) * bpp, out + size_t(done) * bpp, from - done);
+                uchar* span = out + size_t(from) * bpp;
+                std::memcpy(span, in + size_t(from) * bpp, size_t(to - from) * bpp);
+                blendSpan<Layout>(s, out, from, to);
+                pixelEffect<Layout>(effect, span, span, to - from);
+                done = to;
+            });
+        }
+        pixelEffect<Layout>(effect, in + size_t(done) * bpp, out + size_t(done) * bpp, width - done);
     }
 }
 
 // The annotations and the effect band by band, each band worked on while it is in the cache. A
-// picture that shares its pixels is copied a band at a time into one of its own, rather than
-// whole at the first write.
+// picture that shares its pixels is never copied whole: the effects read it and write their
+// result into a picture of its own (the mosaic with annotations alone copies a band at a time).
 QImage paintedAndColoured(QImage picture, const FrameState& state, const QPoint& layerOffset)
 {
     const QImage layer = !state.layer || state.layer->format() == QImage::Format_ARGB32_Premultiplied
@@ -512,6 +557,11 @@ QImage paintedAndColoured(QImage picture, const FrameState& state, const QPoint&
             // The mosaic overwrites every pixel of the band: it reads the shared picture itself.
             if (shared && layer.isNull() && state.effect == EFFECT_MOSAIC) {
                 mosaic<Layout>(target, rows, &source);
+                continue;
+            }
+            if (shared && state.effect != EFFECT_MOSAIC) {
+                paintedPixelEffect<Layout>(
+                    target, source, layer, layerOffset, state.tiles, state.effect, rows);
                 continue;
             }
             if (shared)

@@ -84,8 +84,7 @@ void ImageCanvas::present(const QImage& picture, const QSize& fullSize)
         QMutexLocker locker(&mutex);
         runPipeline(picture, fullSize);
     }
-    QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
+    requestRepaint();
 }
 
 QSize ImageCanvas::frameSize(const QSize& full)
@@ -128,8 +127,23 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         if (!empty && !untouched && output.width() == width && output.height() == height)
             FrameProcessing::writeBack(output, bytes, flipVertical, hasAlpha);
     }
+    requestRepaint();
+}
+
+// One request on its way at a time: frames that come faster than the GUI thread paints leave no
+// queue of requests behind them, and the paint shows whatever frame is newest when it runs. A
+// frame finished after the flag is cleared asks again, so none is left unshown.
+void ImageCanvas::requestRepaint()
+{
+    if (repaintRequested.exchange(true))
+        return;
     QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            repaintRequested = false;
+            update();
+        },
+        Qt::QueuedConnection);
 }
 
 QImage ImageCanvas::runPipeline(const QImage& incoming, const QSize& fullSize)

@@ -17,6 +17,8 @@
 #include <QWaitCondition>
 #include <QWidget>
 
+#include <atomic>
+
 class OSDProcessor;
 class QTextEdit;
 
@@ -206,6 +208,9 @@ private:
     void restoreFullSize();
     // The snapshot step of the pipeline, on the processed picture, with `mutex` held.
     void takeSnapshot(const QImage& output);
+    // Asks the GUI thread to paint the newest processed picture; any thread, no lock needed.
+    void requestRepaint();
+    std::atomic<bool> repaintRequested { false };
 
     // Annotation tools, text and snapshots
     QPoint layerPoint(QPoint display) const;

@@ -8,8 +8,10 @@
 #include <QTextEdit>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -166,6 +168,43 @@ void deliver(ImageCanvas& canvas, const QImage& image)
     canvas.imageCaptured(bytes.data(), image.width(), image.height(), false, false);
 }
 
+// Counts what reaches a canvas on the GUI thread: the requests to repaint it (queued calls) and
+// the paints, each noting the red of the picture it paints; paints take `paintMs` longer.
+class PaintWatcher : public QObject
+{
+public:
+    explicit PaintWatcher(ImageCanvas& canvas, int paintMs = 0)
+        : canvas(canvas)
+        , paintMs(paintMs)
+    {
+        canvas.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++requests;
+        if (event->type() == QEvent::Paint) {
+            {
+                QMutexLocker locker(&canvas.mutex);
+                paintedRed.push_back(qRed(canvas.displayImage.pixel(0, 0)));
+            }
+            QThread::msleep(ulong(paintMs));
+        }
+        return false;
+    }
+    ImageCanvas& canvas;
+    const int paintMs;
+    int requests = 0;
+    std::vector<int> paintedRed;
+};
+
+QImage plain(int red)
+{
+    QImage frame(64, 48, QImage::Format_RGB888);
+    frame.fill(QColor(red, 0, 0));
+    return frame;
+}
+
 // What a test does to a canvas before its next frame.
 using Setup = void (*)(ImageCanvas&);
 
@@ -203,6 +242,7 @@ private slots:
     void notices();
     void autoRefresh();
     void framesFromAnotherThread();
+    void newestFrameWins();
     void smallerFramesUntilEveryPixelCounts_data();
     void smallerFramesUntilEveryPixelCounts();
     void drawingOverASmallerFrame();
@@ -227,6 +267,11 @@ void TestImageCanvas::fastPathsMatchQt_data()
     QTest::newRow("layer 32-bit") << odd << true << 0 << 1 << QPoint() << true << 0 << 0;
     QTest::newRow("bw") << odd << false << 0 << 1 << QPoint() << false << 1 << 0;
     QTest::newRow("bw 32-bit") << odd << true << 0 << 1 << QPoint() << false << 1 << 0;
+    QTest::newRow("layer bw") << hd << false << 0 << 1 << QPoint() << true << 1 << 0;
+    QTest::newRow("layer bw 32-bit") << odd << true << 0 << 1 << QPoint() << true << 1 << 0;
+    QTest::newRow("layer negative 32-bit") << odd << true << 0 << 1 << QPoint() << true << 2 << 0;
+    QTest::newRow("layer mosaic") << odd << false << 0 << 1 << QPoint() << true << 3 << 0;
+    QTest::newRow("zoom 2 layer bw") << odd << false << 0 << 2 << QPoint(301, 207) << true << 1 << 1;
     QTest::newRow("negative") << odd << false << 0 << 1 << QPoint() << true << 2 << 0;
     QTest::newRow("negative 32-bit") << odd << true << 0 << 1 << QPoint() << false << 2 << 0;
     QTest::newRow("mosaic") << odd << false << 0 << 1 << QPoint() << false << 3 << 0;
@@ -790,6 +835,51 @@ void TestImageCanvas::framesFromAnotherThread()
     delete producer;
     QCoreApplication::processEvents();
     QCOMPARE(canvas.imageSize, QSize(160, 120));
+}
+
+// Frames that come while the GUI thread is busy, then faster than it paints: each paint shows the
+// newest frame, and the requests to repaint never queue up behind one another.
+void TestImageCanvas::newestFrameWins()
+{
+    ImageCanvas canvas;
+    canvas.resize(320, 240);
+    canvas.show();
+    deliver(canvas, plain(0));
+    QTest::qWait(50);
+    {
+        PaintWatcher watcher(canvas);
+        std::thread producer([&] {
+            for (int red = 1; red <= 40; ++red)
+                deliver(canvas, plain(red));
+        });
+        producer.join(); // the GUI thread sees none of the forty until all are in
+        QTRY_COMPARE(int(watcher.paintedRed.size()), 1);
+        QTest::qWait(100);
+        QCOMPARE(watcher.requests, 1);
+        QCOMPARE(watcher.paintedRed, std::vector<int>({ 40 }));
+    }
+
+    PaintWatcher slow(canvas, 30);
+    std::atomic<int> delivered { 0 };
+    std::thread producer([&] {
+        for (int red = 1; red <= 200; ++red) {
+            deliver(canvas, plain(red));
+            delivered = red;
+            QThread::msleep(2);
+        }
+    });
+    while (delivered < 200)
+        QCoreApplication::processEvents();
+    producer.join();
+    QTRY_VERIFY(!slow.paintedRed.empty() && slow.paintedRed.back() == 200);
+    QTest::qWait(100);
+    QVERIFY2(slow.paintedRed.size() < 100,
+        qPrintable(QStringLiteral("%1 paints for 200 frames").arg(slow.paintedRed.size())));
+    // A request is answered by the next paint; at most one more arrives while it is on its way.
+    QVERIFY2(slow.requests <= 2 * int(slow.paintedRed.size()) + 1,
+        qPrintable(
+            QStringLiteral("%1 requests for %2 paints").arg(slow.requests).arg(slow.paintedRed.size())));
+    QVERIFY(std::is_sorted(slow.paintedRed.begin(), slow.paintedRed.end()));
 }
 
 void TestImageCanvas::smallerFramesUntilEveryPixelCounts_data()
