@@ -63,6 +63,9 @@ ImageCanvas::ImageCanvas(QWidget* parent)
     imageCaptured(QImage(QStringLiteral(":/icons/Background/MAIN_WINDOWS.png")));
     refreshTimer.setInterval(refreshIntervalMs);
     connect(&refreshTimer, &QTimer::timeout, this, &ImageCanvas::autoRefresh);
+    symbolTimer.setSingleShot(true);
+    symbolTimer.setInterval(refreshIntervalMs);
+    connect(&symbolTimer, &QTimer::timeout, this, [this] { update(); });
 }
 
 ImageCanvas::~ImageCanvas() = default;
@@ -148,7 +151,6 @@ void ImageCanvas::requestRepaint()
 
 QImage ImageCanvas::runPipeline(const QImage& incoming, const QSize& fullSize)
 {
-    ++frames;
     QImage working;
     // A freeze that caught a frame scaled up from a smaller rendition takes the next one of its own
     // at full size instead, a frame later.
@@ -209,6 +211,7 @@ QImage ImageCanvas::runPipeline(const QImage& incoming, const QSize& fullSize)
         takeSnapshot(output);
     outputImage = output;
     displayImage = output;
+    lastPresented = presented();
     return output;
 }
 
@@ -224,31 +227,33 @@ void ImageCanvas::stopAutoRefresh()
 
 ImageCanvas::Presented ImageCanvas::presented() const
 {
-    const bool timed = snapshotActive || (osd && osd->showsTimedSymbols());
-    return { frames, changes, rotation, scale, viewportX, viewportY, int(effectMode), int(maskMode), frozen,
-        hasPainting, size(), timed };
+    return { changes, rotation, mirrored, flipped, blank, scale, viewportX, viewportY, int(effectMode),
+        int(maskMode), frozen, hasPainting, widgetSize };
+}
+
+bool ImageCanvas::presentationChanged() const
+{
+    // A snapshot series is taken from the pipeline's runs.
+    return snapshotActive || !(presented() == lastPresented);
+}
+
+bool ImageCanvas::wantsFrame(bool repeat)
+{
+    QMutexLocker locker(&mutex);
+    const bool held = frozen && !sourceImage.isNull();
+    return (!repeat && !held) || presentationChanged();
 }
 
 void ImageCanvas::autoRefresh()
 {
-    QImage picture;
-    QSize full;
     {
         QMutexLocker locker(&mutex);
-        // A still picture is presented again only when something that shapes it changed; symbols
-        // on their clocks and a snapshot series need the runs while they last, and one more after.
-        const Presented now = presented();
-        if (!now.timed && now == lastRefresh)
+        // A still picture is presented again only when something that shapes it changed.
+        if (!presentationChanged())
             return;
-        picture = sourceImage;
-        full = sourceSize;
+        runPipeline(FrameProcessing::ownedPicture(sourceImage), sourceSize);
     }
-    if (picture.size() == full)
-        imageCaptured(picture);
-    else
-        scaledImageCaptured(picture, full);
-    QMutexLocker locker(&mutex);
-    lastRefresh = presented();
+    update();
 }
 
 void ImageCanvas::setDrawingBoardMode(bool on)
@@ -480,8 +485,11 @@ void ImageCanvas::paintEvent(QPaintEvent*)
             : displayImage;
         painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), opaque);
     }
-    if (osd)
+    if (osd) {
         osd->postPaint(&painter);
+        if (osd->showsTimedSymbols())
+            symbolTimer.start();
+    }
     paintNotice(painter);
     if (!framed)
         return;
@@ -569,6 +577,7 @@ void ImageCanvas::paintNotice(QPainter& painter)
 void ImageCanvas::resizeEvent(QResizeEvent*)
 {
     QMutexLocker locker(&mutex);
+    widgetSize = size();
     shownArea = size() * devicePixelRatioF();
     zoom(centerPoint(), int(scale));
 }

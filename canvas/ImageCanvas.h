@@ -77,6 +77,8 @@ public:
     void scaledImageCaptured(const QImage& image, const QSize& fullSize) override;
     void startAutoRefresh() override;
     void stopAutoRefresh() override;
+    // A held (frozen) picture treats a new frame as a repeat: only a change over it is wanted.
+    bool wantsFrame(bool repeat) override;
 
     void setDrawingBoardMode(bool on);
     void fillCanvas(const QColor& colour);
@@ -232,12 +234,14 @@ private:
     double layerPixelsPerWidgetPixel() const;
     int penWidth() const;
 
-    // What a re-presentation of the still picture would show, to skip one that changes nothing.
+    // What shaped the picture last presented, to skip a re-presentation that changes nothing.
     struct Presented
     {
-        quint64 frames = 0;
         quint64 changes = 0;
         int rotation = 0;
+        bool mirrored = false;
+        bool flipped = false;
+        bool blank = false;
         double scale = 0;
         int viewportX = 0;
         int viewportY = 0;
@@ -246,19 +250,23 @@ private:
         bool frozen = false;
         bool hasPainting = false;
         QSize widget;
-        bool timed = false;
         bool operator==(const Presented& o) const
         {
-            return frames == o.frames && changes == o.changes && rotation == o.rotation && scale == o.scale
-                && viewportX == o.viewportX && viewportY == o.viewportY && effect == o.effect
-                && mask == o.mask && frozen == o.frozen && hasPainting == o.hasPainting && widget == o.widget
-                && timed == o.timed;
+            return changes == o.changes && rotation == o.rotation && mirrored == o.mirrored
+                && flipped == o.flipped && blank == o.blank && scale == o.scale && viewportX == o.viewportX
+                && viewportY == o.viewportY && effect == o.effect && mask == o.mask && frozen == o.frozen
+                && hasPainting == o.hasPainting && widget == o.widget;
         }
     };
+    // With `mutex` held.
     Presented presented() const;
-    quint64 frames = 0; // pictures through the pipeline
+    bool presentationChanged() const;
     quint64 changes = 0; // edits of the annotation layer
-    Presented lastRefresh;
+    Presented lastPresented;
+    // The widget's size as the pipeline's threads may read it; follows resizeEvent.
+    QSize widgetSize;
+    // Repaints the display while a symbol on its clock is up, so that it goes when its time is.
+    QTimer symbolTimer;
     // A press that began an edit of the layer, not yet recorded.
     bool editing = false;
     // The colour of the board picture fillCanvas last made; invalid before the first.

@@ -25,6 +25,14 @@ public:
     virtual void startAutoRefresh() = 0;
     // End the periodic re-presentation (idempotent).
     virtual void stopAutoRefresh() = 0;
+    // Whether a delivery now would change what the sink shows or saves: the frame it was last
+    // given once more (repeat), or a new one. False lets a producer skip decoding and delivering
+    // it; the answer holds until the next change over the picture. Any thread.
+    virtual bool wantsFrame(bool repeat)
+    {
+        (void)repeat;
+        return true;
+    }
 
 protected:
     ~ICaptureCB() = default;

@@ -23,8 +23,9 @@
 namespace {
 QByteArray audioOutputs = "pulse,alsa,null";
 
-// A repeated frame is handed over again at the canvas's own still-picture rate, so that drawings
-// over a film that shows no new frames stay live without a full-rate pipeline on the same picture.
+// A repeated frame is handed over again, at most at the canvas's own still-picture rate and only
+// when something over it changed, so that drawings over a film that shows no new frames (at its
+// end) stay live without re-presenting an unchanged picture.
 constexpr auto repeatInterval = std::chrono::milliseconds(40);
 
 // A local file stays a local file: no configuration, scripts, key bindings, on-screen controller,
@@ -333,9 +334,9 @@ void FilmSourcePrivate::refresh()
     const bool repeat = Clock::now() - lastDelivery >= repeatInterval;
     // A picture that stands still, at the end or between the frames of a slow film, follows the
     // size the sink wants.
-    if (!fresh && repeat && hasFrame && targetSize() != QSize(frameWidth, frameHeight))
-        renderFrame(true);
-    if (hasFrame && (fresh || repeat))
+    const bool resized
+        = !fresh && repeat && hasFrame && targetSize() != QSize(frameWidth, frameHeight) && renderFrame(true);
+    if (hasFrame && (fresh || resized || (repeat && sink->wantsFrame(true))))
         deliver();
 }
 

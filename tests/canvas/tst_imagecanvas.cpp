@@ -1,9 +1,12 @@
 #include "canvas/ImageCanvas.h"
 
+#include <QDir>
+#include <QHash>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -241,6 +245,8 @@ private slots:
     void notices_data();
     void notices();
     void autoRefresh();
+    void presentedAgainOnlyOnChange_data();
+    void presentedAgainOnlyOnChange();
     void framesFromAnotherThread();
     void newestFrameWins();
     void smallerFramesUntilEveryPixelCounts_data();
@@ -802,6 +808,73 @@ void TestImageCanvas::autoRefresh()
     QVERIFY(samePixels(canvas.currentImage(), expected));
     canvas.autoRefresh();
     QVERIFY(samePixels(canvas.currentImage(), expected));
+}
+
+void TestImageCanvas::presentedAgainOnlyOnChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("effect") << "effect" << true;
+    QTest::newRow("mask") << "mask" << true;
+    QTest::newRow("zoom") << "zoom" << true;
+    QTest::newRow("rotation") << "rotate" << true;
+    QTest::newRow("mirror") << "mirror" << true;
+    QTest::newRow("flip") << "flip" << true;
+    QTest::newRow("black screen") << "blank" << true;
+    QTest::newRow("erase all") << "erase" << false;
+    QTest::newRow("snapshot") << "snapshot" << false;
+}
+
+// A still picture, and a held one with new frames coming, is wanted again only after a change
+// over it, and a re-presentation shows that change.
+void TestImageCanvas::presentedAgainOnlyOnChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, visible);
+    QTemporaryDir folder;
+    const QHash<QString, std::function<void(ImageCanvas&)>> changes {
+        { "effect", [](ImageCanvas& c) { c.effectMode = ImageCanvas::EFFECT_NEGATIVE; } },
+        { "mask", [](ImageCanvas& c) { c.maskMode = ImageCanvas::MASK_CIRCLE; } },
+        { "zoom", [](ImageCanvas& c) { c.zoomIn(); } },
+        { "rotate", [](ImageCanvas& c) { c.rotate(); } },
+        { "mirror", [](ImageCanvas& c) { c.mirror(); } },
+        { "flip", [](ImageCanvas& c) { c.flip(); } },
+        { "blank", [](ImageCanvas& c) { c.setBlank(true); } },
+        { "erase", [](ImageCanvas& c) { c.clearPainting(); } },
+        { "snapshot",
+            [&folder](ImageCanvas& c) {
+                c.snapshotPath = folder.path();
+                c.snapshot();
+            } },
+    };
+    for (const bool frozen : { false, true }) {
+        ImageCanvas canvas;
+        canvas.resize(320, 240);
+        deliver(canvas, noise(64, 48, 5));
+        canvas.frozen = frozen;
+        // Freezing is a change of its own.
+        canvas.autoRefresh();
+        const QImage before = canvas.currentImage();
+        const auto shownKey = [&canvas] {
+            QMutexLocker locker(&canvas.mutex);
+            return canvas.displayImage.cacheKey();
+        };
+        const qint64 shown = shownKey();
+        QCOMPARE(canvas.wantsFrame(false), !frozen);
+        QVERIFY(!canvas.wantsFrame(true));
+        canvas.autoRefresh();
+        QCOMPARE(shownKey(), shown);
+
+        changes[change](canvas);
+        QVERIFY(canvas.wantsFrame(true));
+        QVERIFY(canvas.wantsFrame(false));
+        canvas.autoRefresh();
+        QCOMPARE(!samePixels(canvas.currentImage(), before), visible);
+        QVERIFY(!canvas.wantsFrame(true));
+        QCOMPARE(canvas.wantsFrame(false), !frozen);
+        if (change == QLatin1String("snapshot"))
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), frozen ? 2 : 1);
+    }
 }
 
 // A producer thread delivers while the GUI thread paints, zooms, turns and re-presents.

@@ -74,6 +74,7 @@ private slots:
     void leavingTrickPlayShowsTheExactPosition();
     void trickPlayMovesWhileSeeksOutlastAStep();
     void playAtTheEndStartsAgain();
+    void atTheEndThePictureIsHandedOverAgainOnlyWhenWanted();
     void volumeOnlyWhileLoaded();
     void stopRewindsThePosition();
     void redrawFollowsTheStateTable();
@@ -368,6 +369,34 @@ void FilmSourceTest::playAtTheEndStartsAgain()
     QTRY_VERIFY(sink.mark() < 20);
     const int first = sink.mark();
     QTRY_VERIFY(sink.mark() > first + 3);
+}
+
+// Resting on its last frame, a film still playing gives its canvas that frame again only when
+// something over it changed.
+void FilmSourceTest::atTheEndThePictureIsHandedOverAgainOnlyWhenWanted()
+{
+    FilmMarkSink sink;
+    sink.repeats = false;
+    FilmSource source(&sink);
+    openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
+    source.setPosition(90);
+    QTRY_COMPARE(source.currentPosition(), 99);
+    QTRY_VERIFY(sink.mark() >= 99);
+    QVERIFY(source.isPlaying());
+    int frames = sink.frames();
+    // The last frames may still be on their way; then none comes.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const int before = frames;
+            QTest::qWait(300);
+            frames = sink.frames();
+            return frames == before;
+        }(),
+        10000);
+    sink.repeats = true;
+    QTRY_VERIFY(sink.frames() > frames + 2);
+    QCOMPARE(sink.mark(), frameMark(sink.image()));
+    QVERIFY(sink.mark() >= 99);
 }
 
 void FilmSourceTest::volumeOnlyWhileLoaded()
