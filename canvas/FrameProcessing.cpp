@@ -580,9 +580,6 @@ Shown onScreen(
     withLayout(picture, [&](auto layout) {
         view = fitView<decltype(layout)>(picture, crop, mask, size, QRect(QPoint(), size));
     });
-    // Opaque already; as RGB32 the screen takes it without blending.
-    if (view.format() == QImage::Format_ARGB32)
-        view.reinterpretAsFormat(QImage::Format_RGB32);
     return { view, view.rect() };
 }
 

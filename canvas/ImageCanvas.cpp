@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -35,6 +36,8 @@ const int refreshIntervalMs = 40;
 const int maximumZoom = 6;
 const int boardWidth = 1280;
 const int boardHeight = 720;
+// How long a picture taken from a film rendered smaller waits for the film's next frame at full size.
+const int fullFrameWaitMs = 500;
 
 // Larger sizes overflow the text layout's fixed-point arithmetic; smaller ones have no glyphs.
 constexpr int minimumFontSize = 1;
@@ -69,11 +72,48 @@ ImageCanvas::~ImageCanvas() = default;
 
 void ImageCanvas::imageCaptured(const QImage& image)
 {
+    present(FrameProcessing::ownedPicture(image), image.size());
+}
+
+void ImageCanvas::scaledImageCaptured(const QImage& image, const QSize& fullSize)
+{
+    const bool smaller = fullSize.width() >= image.width() && fullSize.height() >= image.height();
+    present(FrameProcessing::ownedPicture(image), smaller ? fullSize : image.size());
+}
+
+void ImageCanvas::present(const QImage& picture, const QSize& fullSize)
+{
     {
         QMutexLocker locker(&mutex);
-        runPipeline(FrameProcessing::ownedPicture(image));
+        runPipeline(picture, fullSize);
     }
     requestRepaint();
+}
+
+QSize ImageCanvas::frameSize(const QSize& full)
+{
+    QMutexLocker locker(&mutex);
+    if (full.isEmpty() || shownArea.isEmpty() || needsFullSize())
+        return full;
+    // The pipeline's output keeps the picture's own shape, turned or not, and is fitted whole.
+    const double f
+        = std::min(double(shownArea.width()) / full.width(), double(shownArea.height()) / full.height());
+    if (f >= 1.0)
+        return full;
+    return QSize(
+        std::max(1, int(std::lround(full.width() * f))), std::max(1, int(std::lround(full.height() * f))));
+}
+
+bool ImageCanvas::needsFullSize() const
+{
+    return mouseMode != MOUSE_HAND || hasPainting || frozen || snapshotActive || fullSizeWanted
+        || effectMode == EFFECT_MOSAIC || scale > minimumScale();
+}
+
+void ImageCanvas::restoreFullSize()
+{
+    if (!sourceImage.isNull() && sourceImage.size() != sourceSize && needsFullSize())
+        runPipeline(sourceImage, sourceSize);
 }
 
 void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha)
@@ -84,7 +124,7 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         QMutexLocker locker(&mutex);
         const QImage incoming
             = empty ? QImage() : FrameProcessing::unpack(bytes, width, height, flipVertical, hasAlpha);
-        const QImage output = runPipeline(incoming);
+        const QImage output = runPipeline(incoming, incoming.size());
         // An untouched incoming picture is already what the buffer holds.
         const bool untouched = !output.isNull() && output.constBits() == incoming.constBits();
         if (!empty && !untouched && output.width() == width && output.height() == height)
@@ -109,19 +149,33 @@ void ImageCanvas::requestRepaint()
         Qt::QueuedConnection);
 }
 
-QImage ImageCanvas::runPipeline(const QImage& incoming)
+QImage ImageCanvas::runPipeline(const QImage& incoming, const QSize& fullSize)
 {
     QImage working;
-    if (frozen && !sourceImage.isNull()) {
+    // A freeze that caught a frame scaled up from a smaller rendition takes the next one of its own
+    // at full size instead, a frame later.
+    const bool whole = incoming.size() == fullSize;
+    if (frozen && !sourceImage.isNull() && !(sourceScaledUp && whole && fullSize == sourceSize)) {
         working = sourceImage;
     } else {
         sourceImage = incoming;
+        sourceSize = fullSize;
+        sourceScaledUp = false;
         working = incoming;
     }
+    if (working.size() != sourceSize && needsFullSize()) {
+        // Rendered smaller just before something came to need every pixel: scaled up until the
+        // producer's next frame comes at full size.
+        working = working.scaled(sourceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        sourceImage = working;
+        sourceScaledUp = true;
+    }
+    if (fullSizeWanted && working.size() == sourceSize && !sourceScaledUp)
+        fullFrame.wakeAll();
 
-    if (working.size() != imageSize) {
+    if (sourceSize != imageSize) {
         const bool wasEmpty = imageSize.isEmpty();
-        imageSize = working.size();
+        imageSize = sourceSize;
         paintLayer = QImage(
             rotation % 2 == 1 ? imageSize.transposed() : imageSize, QImage::Format_ARGB32_Premultiplied);
         paintLayer.fill(Qt::transparent);
@@ -140,17 +194,25 @@ QImage ImageCanvas::runPipeline(const QImage& incoming)
     state.flipped = flipped;
     state.blank = blank;
     state.scale = scale;
+    if (working.size() != imageSize && rotation % 2 == 1) {
+        // Shown whole, as at full size, at the smaller picture's own fitting scale.
+        const QSize size = working.size();
+        state.scale = std::min(double(size.width()) / size.height(), double(size.height()) / size.width());
+    }
     state.viewport = QPoint(viewportX, viewportY);
     state.effect = effectMode;
     state.mask = maskMode;
     state.layer = hasPainting ? &paintLayer : nullptr;
     state.tiles = &paintTiles;
-    state.display = displaySize;
-    shownView = working.isNull() ? QRect() : FrameProcessing::viewCrop(imageSize, state);
+    state.display = shownArea;
+    // Of the picture as it goes through the pipeline: a film rendered smaller is shown whole, and
+    // tools that map into the layer always have it at full size.
+    shownView = working.isNull() ? QRect() : FrameProcessing::viewCrop(working.size(), state);
     FrameProcessing::Shown shown;
     const QImage output = FrameProcessing::process(std::move(working), state, &shown);
 
-    if (snapshotActive)
+    // A snapshot waits for a frame with the film's every pixel.
+    if (snapshotActive && !sourceScaledUp)
         takeSnapshot(output);
     outputImage = output;
     displayImage = shown.picture;
@@ -173,7 +235,7 @@ void ImageCanvas::stopAutoRefresh()
 ImageCanvas::Presented ImageCanvas::presented() const
 {
     return { changes, rotation, mirrored, flipped, blank, scale, viewportX, viewportY, int(effectMode),
-        int(maskMode), frozen, hasPainting, displaySize };
+        int(maskMode), frozen, hasPainting, shownArea };
 }
 
 bool ImageCanvas::presentationChanged() const
@@ -196,7 +258,7 @@ void ImageCanvas::autoRefresh()
         // A still picture is presented again only when something that shapes it changed.
         if (!presentationChanged())
             return;
-        runPipeline(FrameProcessing::ownedPicture(sourceImage));
+        runPipeline(FrameProcessing::ownedPicture(sourceImage), sourceSize);
     }
     update();
 }
@@ -222,6 +284,15 @@ void ImageCanvas::fillCanvas(const QColor& colour)
 QImage ImageCanvas::currentImage()
 {
     QMutexLocker locker(&mutex);
+    if (sourceImage.size() != sourceSize || sourceScaledUp) {
+        // Taken to be printed or kept: the producer renders its next frame at full size, which
+        // comes within a frame or two; one that does not come leaves the picture scaled up.
+        fullSizeWanted = true;
+        const QDeadlineTimer deadline(fullFrameWaitMs);
+        while ((sourceImage.size() != sourceSize || sourceScaledUp) && fullFrame.wait(&mutex, deadline)) { }
+        restoreFullSize();
+        fullSizeWanted = false;
+    }
     return outputImage.copy();
 }
 
@@ -373,13 +444,12 @@ void ImageCanvas::pan(int tenthsRight, int tenthsDown)
 
 ImageCanvas::Placement ImageCanvas::placement() const
 {
-    const double ratio = devicePixelRatioF();
-    const QSize area(int(width() * ratio), int(height() * ratio));
-    const QSize size = FrameProcessing::shownSize(shownView.size(), area);
-    if (size.isEmpty())
+    const QSize area = size() * devicePixelRatioF();
+    const QSize shown = FrameProcessing::shownSize(shownView.size(), area);
+    if (shown.isEmpty())
         return {};
-    const QPoint corner((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
-    return { QRect(corner, size),
+    const QPoint corner((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2);
+    return { QRect(corner, shown),
         std::min(double(area.width()) / shownView.width(), double(area.height()) / shownView.height()) };
 }
 
@@ -408,20 +478,25 @@ void ImageCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QMutexLocker locker(&mutex);
+    // The screen, and with it the pixel ratio, may have changed.
+    shownArea = size() * devicePixelRatioF();
     const int ww = width();
     const int wh = height();
     const int margin = framed ? 2 : 0;
-    // A move to a screen of another scale changes the pixels without a resize.
-    noteDisplaySize();
     if (!drawingBoardMode)
         painter.fillRect(margin, margin, ww - 2 * margin, wh - 2 * margin, Qt::black);
     const Placement at = placement();
     if (!at.target.isEmpty() && !displayImage.isNull()) {
         // Pixel for pixel once the pipeline has fitted the view to this size; until then the
-        // last picture is scaled to it.
+        // last picture is scaled to it. The pipeline's 32-bit pictures are opaque: drawn as such,
+        // they are copied, not blended.
+        const QImage opaque = displayImage.format() == QImage::Format_ARGB32
+            ? QImage(displayImage.constBits(), displayImage.width(), displayImage.height(),
+                int(displayImage.bytesPerLine()), QImage::Format_RGB32)
+            : displayImage;
         const double ratio = devicePixelRatioF();
         const QRectF target(QPointF(at.target.topLeft()) / ratio, QSizeF(at.target.size()) / ratio);
-        painter.drawImage(target, displayImage, displayPart);
+        painter.drawImage(target, opaque, displayPart);
     }
     if (osd) {
         osd->postPaint(&painter);
@@ -515,19 +590,19 @@ void ImageCanvas::paintNotice(QPainter& painter)
 void ImageCanvas::resizeEvent(QResizeEvent*)
 {
     QMutexLocker locker(&mutex);
+    shownArea = size() * devicePixelRatioF();
     zoom(centerPoint(), int(scale));
-    noteDisplaySize();
-}
-
-void ImageCanvas::noteDisplaySize()
-{
-    const double ratio = devicePixelRatioF();
-    displaySize = QSize(int(width() * ratio), int(height() * ratio));
 }
 
 void ImageCanvas::setMouseMode(ImageCanvas::MouseMode mode)
 {
-    mouseMode = mode;
+    {
+        QMutexLocker locker(&mutex);
+        mouseMode = mode;
+        // Every tool but the hand maps the mouse onto the picture's full size.
+        restoreFullSize();
+    }
+    update();
     if (mode != MOUSE_TEXT)
         endTextEditing();
 }
@@ -673,8 +748,10 @@ bool ImageCanvas::stepHistory(bool back)
             recordEdit();
         change = back ? history.undo(paintLayer, filledColour) : history.redo(paintLayer, filledColour);
         ++changes;
-        if (change.done && !change.fill.isValid())
+        if (change.done && !change.fill.isValid()) {
             hasPainting = true;
+            restoreFullSize();
+        }
         if (change.fill.isValid())
             filledColour = change.fill;
     }
