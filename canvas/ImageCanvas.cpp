@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -35,6 +36,8 @@ const int refreshIntervalMs = 40;
 const int maximumZoom = 6;
 const int boardWidth = 1280;
 const int boardHeight = 720;
+// How long a picture taken from a film rendered smaller waits for the film's next frame at full size.
+const int fullFrameWaitMs = 500;
 
 // Larger sizes overflow the text layout's fixed-point arithmetic; smaller ones have no glyphs.
 constexpr int minimumFontSize = 1;
@@ -69,11 +72,48 @@ ImageCanvas::~ImageCanvas() = default;
 
 void ImageCanvas::imageCaptured(const QImage& image)
 {
+    present(FrameProcessing::ownedPicture(image), image.size());
+}
+
+void ImageCanvas::scaledImageCaptured(const QImage& image, const QSize& fullSize)
+{
+    const bool smaller = fullSize.width() >= image.width() && fullSize.height() >= image.height();
+    present(FrameProcessing::ownedPicture(image), smaller ? fullSize : image.size());
+}
+
+void ImageCanvas::present(const QImage& picture, const QSize& fullSize)
+{
     {
         QMutexLocker locker(&mutex);
-        runPipeline(FrameProcessing::ownedPicture(image));
+        runPipeline(picture, fullSize);
     }
     requestRepaint();
+}
+
+QSize ImageCanvas::frameSize(const QSize& full)
+{
+    QMutexLocker locker(&mutex);
+    if (full.isEmpty() || shownArea.isEmpty() || needsFullSize())
+        return full;
+    // The pipeline's output keeps the picture's own shape, turned or not, and is fitted whole.
+    const double f
+        = std::min(double(shownArea.width()) / full.width(), double(shownArea.height()) / full.height());
+    if (f >= 1.0)
+        return full;
+    return QSize(
+        std::max(1, int(std::lround(full.width() * f))), std::max(1, int(std::lround(full.height() * f))));
+}
+
+bool ImageCanvas::needsFullSize() const
+{
+    return mouseMode != MOUSE_HAND || hasPainting || frozen || snapshotActive || fullSizeWanted
+        || effectMode == EFFECT_MOSAIC || scale > minimumScale();
+}
+
+void ImageCanvas::restoreFullSize()
+{
+    if (!sourceImage.isNull() && sourceImage.size() != sourceSize && needsFullSize())
+        runPipeline(sourceImage, sourceSize);
 }
 
 void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha)
@@ -84,7 +124,7 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         QMutexLocker locker(&mutex);
         const QImage incoming
             = empty ? QImage() : FrameProcessing::unpack(bytes, width, height, flipVertical, hasAlpha);
-        const QImage output = runPipeline(incoming);
+        const QImage output = runPipeline(incoming, incoming.size());
         // An untouched incoming picture is already what the buffer holds.
         const bool untouched = !output.isNull() && output.constBits() == incoming.constBits();
         if (!empty && !untouched && output.width() == width && output.height() == height)
@@ -109,19 +149,33 @@ void ImageCanvas::requestRepaint()
         Qt::QueuedConnection);
 }
 
-QImage ImageCanvas::runPipeline(const QImage& incoming)
+QImage ImageCanvas::runPipeline(const QImage& incoming, const QSize& fullSize)
 {
     QImage working;
-    if (frozen && !sourceImage.isNull()) {
+    // A freeze that caught a frame scaled up from a smaller rendition takes the next one of its own
+    // at full size instead, a frame later.
+    const bool whole = incoming.size() == fullSize;
+    if (frozen && !sourceImage.isNull() && !(sourceScaledUp && whole && fullSize == sourceSize)) {
         working = sourceImage;
     } else {
         sourceImage = incoming;
+        sourceSize = fullSize;
+        sourceScaledUp = false;
         working = incoming;
     }
+    if (working.size() != sourceSize && needsFullSize()) {
+        // Rendered smaller just before something came to need every pixel: scaled up until the
+        // producer's next frame comes at full size.
+        working = working.scaled(sourceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        sourceImage = working;
+        sourceScaledUp = true;
+    }
+    if (fullSizeWanted && working.size() == sourceSize && !sourceScaledUp)
+        fullFrame.wakeAll();
 
-    if (working.size() != imageSize) {
+    if (sourceSize != imageSize) {
         const bool wasEmpty = imageSize.isEmpty();
-        imageSize = working.size();
+        imageSize = sourceSize;
         paintLayer = QImage(
             rotation % 2 == 1 ? imageSize.transposed() : imageSize, QImage::Format_ARGB32_Premultiplied);
         paintLayer.fill(Qt::transparent);
@@ -140,6 +194,11 @@ QImage ImageCanvas::runPipeline(const QImage& incoming)
     state.flipped = flipped;
     state.blank = blank;
     state.scale = scale;
+    if (working.size() != imageSize && rotation % 2 == 1) {
+        // Shown whole, as at full size, at the smaller picture's own fitting scale.
+        const QSize size = working.size();
+        state.scale = std::min(double(size.width()) / size.height(), double(size.height()) / size.width());
+    }
     state.viewport = QPoint(viewportX, viewportY);
     state.effect = effectMode;
     state.mask = maskMode;
@@ -147,7 +206,8 @@ QImage ImageCanvas::runPipeline(const QImage& incoming)
     state.tiles = &paintTiles;
     const QImage output = FrameProcessing::process(std::move(working), state);
 
-    if (snapshotActive)
+    // A snapshot waits for a frame with the film's every pixel.
+    if (snapshotActive && !sourceScaledUp)
         takeSnapshot(output);
     outputImage = output;
     displayImage = output;
@@ -191,7 +251,7 @@ void ImageCanvas::autoRefresh()
         // A still picture is presented again only when something that shapes it changed.
         if (!presentationChanged())
             return;
-        runPipeline(FrameProcessing::ownedPicture(sourceImage));
+        runPipeline(FrameProcessing::ownedPicture(sourceImage), sourceSize);
     }
     update();
 }
@@ -217,6 +277,15 @@ void ImageCanvas::fillCanvas(const QColor& colour)
 QImage ImageCanvas::currentImage()
 {
     QMutexLocker locker(&mutex);
+    if (sourceImage.size() != sourceSize || sourceScaledUp) {
+        // Taken to be printed or kept: the producer renders its next frame at full size, which
+        // comes within a frame or two; one that does not come leaves the picture scaled up.
+        fullSizeWanted = true;
+        const QDeadlineTimer deadline(fullFrameWaitMs);
+        while ((sourceImage.size() != sourceSize || sourceScaledUp) && fullFrame.wait(&mutex, deadline)) { }
+        restoreFullSize();
+        fullSizeWanted = false;
+    }
     return outputImage.copy();
 }
 
@@ -397,6 +466,8 @@ void ImageCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QMutexLocker locker(&mutex);
+    // The screen, and with it the pixel ratio, may have changed.
+    shownArea = size() * devicePixelRatioF();
     const int ww = width();
     const int wh = height();
     const int margin = framed ? 2 : 0;
@@ -408,7 +479,11 @@ void ImageCanvas::paintEvent(QPaintEvent*)
         const double f = std::min(double(ww) / iw, double(wh) / ih);
         const int pw = int(iw * f);
         const int ph = int(ih * f);
-        painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), displayImage);
+        // The pipeline's 32-bit pictures are opaque: drawn as such, they are copied, not blended.
+        const QImage opaque = displayImage.format() == QImage::Format_ARGB32
+            ? QImage(displayImage.constBits(), iw, ih, int(displayImage.bytesPerLine()), QImage::Format_RGB32)
+            : displayImage;
+        painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), opaque);
     }
     if (osd) {
         osd->postPaint(&painter);
@@ -503,6 +578,7 @@ void ImageCanvas::resizeEvent(QResizeEvent*)
 {
     QMutexLocker locker(&mutex);
     widgetSize = size();
+    shownArea = size() * devicePixelRatioF();
     zoom(centerPoint(), int(scale));
 }
 
@@ -521,7 +597,13 @@ void ImageCanvas::hideEvent(QHideEvent*)
 
 void ImageCanvas::setMouseMode(ImageCanvas::MouseMode mode)
 {
-    mouseMode = mode;
+    {
+        QMutexLocker locker(&mutex);
+        mouseMode = mode;
+        // Every tool but the hand maps the mouse onto the picture's full size.
+        restoreFullSize();
+    }
+    update();
     if (mode != MOUSE_TEXT)
         endTextEditing();
 }
@@ -665,8 +747,10 @@ bool ImageCanvas::stepHistory(bool back)
             recordEdit();
         change = back ? history.undo(paintLayer, filledColour) : history.redo(paintLayer, filledColour);
         ++changes;
-        if (change.done && !change.fill.isValid())
+        if (change.done && !change.fill.isValid()) {
             hasPainting = true;
+            restoreFullSize();
+        }
         if (change.fill.isValid())
             filledColour = change.fill;
     }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWaitCondition>
 #include <QWidget>
 
 #include <atomic>
@@ -70,6 +71,10 @@ public:
     // ICaptureCB
     void imageCaptured(const QImage& image) override;
     void imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha) override;
+    // The size the picture is shown at, in device pixels, while nothing needs every pixel: not
+    // zoomed, frozen, painted over, drawn on, mosaicked, snapshotted or printed.
+    QSize frameSize(const QSize& full) override;
+    void scaledImageCaptured(const QImage& image, const QSize& fullSize) override;
     void startAutoRefresh() override;
     void stopAutoRefresh() override;
     // A held (frozen) picture, and one hidden from view, take a new frame as a repeat: only a
@@ -195,9 +200,17 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // A picture of ours through the pipeline and a repaint asked for.
+    void present(const QImage& picture, const QSize& fullSize);
     // A new picture (or the frozen one) through the pipeline, the result kept for display and
-    // returned; `mutex` held.
-    QImage runPipeline(const QImage& incoming);
+    // returned; `mutex` held. `fullSize` is larger than the picture when the producer rendered it
+    // smaller at our asking.
+    QImage runPipeline(const QImage& incoming, const QSize& fullSize);
+    // With `mutex` held: whether something shown or taken needs the picture's every pixel.
+    bool needsFullSize() const;
+    // Brings a picture rendered smaller back to its full size at once, for tools that map the
+    // mouse onto it; `mutex` held.
+    void restoreFullSize();
     // The snapshot step of the pipeline, on the processed picture, with `mutex` held.
     void takeSnapshot(const QImage& output);
     // Asks the GUI thread to paint the newest processed picture; any thread, no lock needed.
@@ -264,6 +277,15 @@ private:
     bool editing = false;
     // The colour of the board picture fillCanvas last made; invalid before the first.
     QColor filledColour;
+    // The full size of sourceImage, which is smaller when rendered so; and whether sourceImage was
+    // scaled up from such a rendition, waiting for a frame of its own at full size.
+    QSize sourceSize;
+    bool sourceScaledUp = false;
+    // The picture's area of the widget in device pixels; written by the GUI thread, under `mutex`.
+    QSize shownArea;
+    // A print waits for a frame at full size; runPipeline() wakes it.
+    bool fullSizeWanted = false;
+    QWaitCondition fullFrame;
     Notice currentNotice = Notice::None;
     RecordingNote currentNote = RecordingNote::None;
 };
