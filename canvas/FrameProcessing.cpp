@@ -117,78 +117,99 @@ template<typename Layout> void blendSpan(const quint32* s, uchar* d, int from, i
         PixelKernels::overArgb32(d + from * 4, s + from, to - from);
 }
 
+// The runs [from, to) of picture row y, `width` pixels long, under which the layer (from
+// `offset` onward) may hold paint: the row's painted tiles, or the whole row without a map.
+template<typename Function>
+void forEachPaintedRun(const QPoint& offset, const LayerTiles* tiles, int y, int width, Function function)
+{
+    if (!tiles) {
+        function(0, width);
+        return;
+    }
+    constexpr int side = LayerTiles::side;
+    const int ly = offset.y() + y;
+    const int last = (offset.x() + width - 1) / side;
+    for (int tx = offset.x() / side; tx <= last; ++tx) {
+        if (!tiles->painted(tx, ly / side))
+            continue;
+        const int from = std::max(tx * side, offset.x()) - offset.x();
+        while (tx < last && tiles->painted(tx + 1, ly / side))
+            ++tx;
+        function(from, std::min((tx + 1) * side, offset.x() + width) - offset.x());
+    }
+}
+
+// How much of the picture, from its top left, lies under the layer placed at `offset`.
+QSize underLayer(const QImage& picture, const QImage& layer, const QPoint& offset)
+{
+    return QSize(std::min(picture.width(), layer.width() - offset.x()),
+        std::min(picture.height(), layer.height() - offset.y()));
+}
+
+// The layer row over picture row y, shifted so that index x is the layer pixel over picture pixel x.
+const quint32* layerRow(const QImage& layer, const QPoint& offset, int y)
+{
+    return reinterpret_cast<const quint32*>(layer.constScanLine(offset.y() + y)) + offset.x();
+}
+
 // Source-over of a premultiplied layer onto an opaque picture, in place; with a tile map, only
 // over the runs of painted tiles.
 template<typename Layout>
 void compositeLayer(
     QImage& picture, const QImage& layer, const QPoint& offset, const LayerTiles* tiles, Rows rows = {})
 {
-    const int width = std::min(picture.width(), layer.width() - offset.x());
-    const int height = std::min(picture.height(), layer.height() - offset.y());
-    if (width <= 0)
+    const QSize under = underLayer(picture, layer, offset);
+    if (under.width() <= 0)
         return;
-    constexpr int side = LayerTiles::side;
-    for (int y = std::max(0, rows.from); y < std::min(height, rows.to); ++y) {
-        const int ly = offset.y() + y;
-        // Shifted so that index x is the layer pixel over picture pixel x.
-        const quint32* s = reinterpret_cast<const quint32*>(layer.constScanLine(ly)) + offset.x();
-        if (!tiles) {
-            blendSpan<Layout>(s, picture.scanLine(y), 0, width);
-            continue;
-        }
+    for (int y = std::max(0, rows.from); y < std::min(under.height(), rows.to); ++y) {
+        const quint32* s = layerRow(layer, offset, y);
         uchar* d = nullptr;
-        const int last = (offset.x() + width - 1) / side;
-        for (int tx = offset.x() / side; tx <= last; ++tx) {
-            if (!tiles->painted(tx, ly / side))
-                continue;
-            const int from = std::max(tx * side, offset.x()) - offset.x();
-            while (tx < last && tiles->painted(tx + 1, ly / side))
-                ++tx;
-            const int to = std::min((tx + 1) * side, offset.x() + width) - offset.x();
+        forEachPaintedRun(offset, tiles, y, under.width(), [&](int from, int to) {
             // The picture is detached from what it shares only once paint lands on it.
             if (!d)
                 d = picture.scanLine(y);
             blendSpan<Layout>(s, d, from, to);
-        }
+        });
     }
 }
 
-template<typename Layout> void blackAndWhite(QImage& picture, Rows rows)
+// The black-and-white effect on `width` pixels from one row into another, or into the same.
+template<typename Layout> void greyRow(const uchar* in, uchar* out, int width)
 {
-    forEachRow(
-        picture,
-        [](uchar* row, int width) {
-            if (Layout::bpp == 3)
-                PixelKernels::greyRgb888(row, width);
-            else
-                PixelKernels::greyArgb32(row, width);
-        },
-        rows);
+    if (Layout::bpp == 3)
+        PixelKernels::greyRgb888(in, out, width);
+    else
+        PixelKernels::greyArgb32(in, out, width);
 }
 
-// Eight bytes at a time: the loop does not vectorise at the build's optimisation level.
-template<typename Layout> void negative(QImage& picture, Rows rows)
+// The negative the same way, eight bytes at a time: the loop does not vectorise at the build's
+// optimisation level.
+template<typename Layout> void negativeRow(const uchar* in, uchar* out, int width)
 {
     constexpr int bpp = Layout::bpp;
     // Every byte of a 24-bit row, or all but each pixel's alpha (the top byte of the
     // little-endian word).
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN || bpp == 3);
     constexpr quint64 flip = bpp == 3 ? ~quint64(0) : quint64(0x00ffffff00ffffffULL);
-    forEachRow(
-        picture,
-        [](uchar* row, int width) {
-            const size_t bytes = size_t(width) * bpp;
-            size_t i = 0;
-            for (; i + 8 <= bytes; i += 8) {
-                quint64 word;
-                std::memcpy(&word, row + i, 8);
-                word ^= flip;
-                std::memcpy(row + i, &word, 8);
-            }
-            for (; i < bytes; ++i)
-                row[i] ^= uchar(flip >> (8 * (i % 8)));
-        },
-        rows);
+    const size_t bytes = size_t(width) * bpp;
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        quint64 word;
+        std::memcpy(&word, in + i, 8);
+        word ^= flip;
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < bytes; ++i)
+        out[i] = in[i] ^ uchar(flip >> (8 * (i % 8)));
+}
+
+// The effects that work on each pixel alone; nothing for the others.
+template<typename Layout> void pixelEffect(EffectMode effect, const uchar* in, uchar* out, int width)
+{
+    if (effect == EFFECT_BW)
+        greyRow<Layout>(in, out, width);
+    else if (effect == EFFECT_NEGATIVE)
+        negativeRow<Layout>(in, out, width);
 }
 
 // Adds (or, for the first row, sets) a row's bytes into 16-bit sums, sixteen at a time; eight
@@ -384,36 +405,27 @@ std::vector<int> scaleIndices(int n, int sn, bool stepped)
     return indices;
 }
 
-// The view crop, masked, fitted into W x H: what QImage::copy, the mask pass, QImage::scaled
-// (nearest neighbour) and the letterbox draw give, in one pass over the output.
+// The view crop, masked and scaled into `placed` of a W x H output (nearest neighbour), black
+// around it: what QImage::copy, the mask pass, QImage::scaled and the letterbox draw give, in one
+// pass over the output.
 template<typename Layout>
-QImage fitView(const QImage& picture, const QRect& crop, MaskMode mask, const QSize& frame)
+QImage fitView(
+    const QImage& picture, const QRect& crop, MaskMode mask, const QSize& frame, const QRect& placed)
 {
     constexpr int bpp = Layout::bpp;
     const int w = crop.width();
     const int h = crop.height();
     const int W = frame.width();
     const int H = frame.height();
-    QSize scaled(w, h);
-    if (w != W || h != H) {
-        const double f = std::min(double(W) / w, double(H) / h);
-        const QSize target(int(w * f), int(h * f));
-        if (target.isEmpty()) {
-            scaled = QSize();
-        } else {
-            scaled = QSize(w, h).scaled(target, Qt::KeepAspectRatio);
-            scaled = QSize(std::max(scaled.width(), 1), std::max(scaled.height(), 1));
-        }
-    }
-    const bool letterbox = scaled.width() < W || scaled.height() < H;
+    const bool letterbox = placed != QRect(QPoint(), frame);
     // Letterboxing draws onto a fresh RGB888 picture; everything else keeps the working format.
     const bool toArgb = !letterbox && bpp == 4;
     QImage output(W, H, letterbox ? QImage::Format_RGB888 : picture.format());
     const int obpp = toArgb ? 4 : 3;
-    const int sw = std::max(scaled.width(), 0);
-    const int sh = std::max(scaled.height(), 0);
-    const int ox = (W - sw) / 2;
-    const int oy = (H - sh) / 2;
+    const int sw = placed.width();
+    const int sh = placed.height();
+    const int ox = placed.x();
+    const int oy = placed.y();
     const std::vector<int> columns = scaleIndices(w, sw, true);
     const std::vector<int> rows = scaleIndices(h, sh, false);
     const bool identityColumns = sw == w;
@@ -474,24 +486,48 @@ QImage fitView(const QImage& picture, const QRect& crop, MaskMode mask, const QS
 
 template<typename Layout> void effectRows(QImage& picture, EffectMode effect, Rows rows)
 {
-    switch (effect) {
-    case EFFECT_BW:
-        blackAndWhite<Layout>(picture, rows);
-        break;
-    case EFFECT_NEGATIVE:
-        negative<Layout>(picture, rows);
-        break;
-    case EFFECT_MOSAIC:
+    if (effect == EFFECT_MOSAIC) {
         mosaic<Layout>(picture, rows);
-        break;
-    case EFFECT_COLOR:
-        break;
+        return;
+    }
+    if (effect == EFFECT_COLOR)
+        return;
+    forEachRow(
+        picture, [effect](uchar* row, int width) { pixelEffect<Layout>(effect, row, row, width); }, rows);
+}
+
+// A per-pixel effect from the rows of a shared picture into the target's, annotations
+// included: the effect reads the shared rows directly, and only the painted runs are copied
+// over, to be painted on and coloured in place.
+template<typename Layout>
+void paintedPixelEffect(QImage& target, const QImage& source, const QImage& layer, const QPoint& offset,
+    const LayerTiles* tiles, EffectMode effect, Rows rows)
+{
+    constexpr int bpp = Layout::bpp;
+    const QSize under = layer.isNull() ? QSize() : underLayer(target, layer, offset);
+    const int width = target.width();
+    for (int y = rows.from; y < rows.to; ++y) {
+        const uchar* in = source.constScanLine(y);
+        uchar* out = target.scanLine(y);
+        int done = 0;
+        if (y < under.height() && under.width() > 0) {
+            const quint32* s = layerRow(layer, offset, y);
+            forEachPaintedRun(offset, tiles, y, under.width(), [&](int from, int to) {
+                pixelEffect<Layout>(effect, in + size_t(done) * bpp, out + size_t(done) * bpp, from - done);
+                uchar* span = out + size_t(from) * bpp;
+                std::memcpy(span, in + size_t(from) * bpp, size_t(to - from) * bpp);
+                blendSpan<Layout>(s, out, from, to);
+                pixelEffect<Layout>(effect, span, span, to - from);
+                done = to;
+            });
+        }
+        pixelEffect<Layout>(effect, in + size_t(done) * bpp, out + size_t(done) * bpp, width - done);
     }
 }
 
 // The annotations and the effect band by band, each band worked on while it is in the cache. A
-// picture that shares its pixels is copied a band at a time into one of its own, rather than
-// whole at the first write.
+// picture that shares its pixels is never copied whole: the effects read it and write their
+// result into a picture of its own (the mosaic with annotations alone copies a band at a time).
 QImage paintedAndColoured(QImage picture, const FrameState& state, const QPoint& layerOffset)
 {
     const QImage layer = !state.layer || state.layer->format() == QImage::Format_ARGB32_Premultiplied
@@ -514,6 +550,11 @@ QImage paintedAndColoured(QImage picture, const FrameState& state, const QPoint&
                 mosaic<Layout>(target, rows, &source);
                 continue;
             }
+            if (shared && state.effect != EFFECT_MOSAIC) {
+                paintedPixelEffect<Layout>(
+                    target, source, layer, layerOffset, state.tiles, state.effect, rows);
+                continue;
+            }
             if (shared)
                 for (int y = rows.from; y < rows.to; ++y)
                     std::memcpy(target.scanLine(y), source.constScanLine(y), rowBytes);
@@ -523,6 +564,23 @@ QImage paintedAndColoured(QImage picture, const FrameState& state, const QPoint&
         }
     });
     return target;
+}
+
+// The view scaled straight into the screen area, not from the output, which may have scaled it
+// already; the output itself when the view lies in it at that size, as a frame of the screen's
+// size or a turned one of its height.
+Shown onScreen(
+    const QImage& picture, const QRect& crop, MaskMode mask, const QImage& output, const QSize& area)
+{
+    const QSize size = shownSize(crop.size(), area);
+    const QRect inOutput = fitted(crop.size(), output.size());
+    if (size.isEmpty() || size == inOutput.size())
+        return { output, inOutput };
+    QImage view;
+    withLayout(picture, [&](auto layout) {
+        view = fitView<decltype(layout)>(picture, crop, mask, size, QRect(QPoint(), size));
+    });
+    return { view, view.rect() };
 }
 
 } // namespace
@@ -535,6 +593,34 @@ QRect viewCrop(const QSize& size, const FrameState& state)
         std::min(int(size.width() / state.scale), turned.width()),
         std::min(int(size.height() / state.scale), turned.height()))
         .intersected(turned);
+}
+
+QRect fitted(const QSize& view, const QSize& frame)
+{
+    const int w = view.width();
+    const int h = view.height();
+    const int W = frame.width();
+    const int H = frame.height();
+    QSize scaled(w, h);
+    if (w != W || h != H) {
+        const double f = std::min(double(W) / w, double(H) / h);
+        const QSize target(int(w * f), int(h * f));
+        if (target.isEmpty()) {
+            scaled = QSize(0, 0);
+        } else {
+            scaled = QSize(w, h).scaled(target, Qt::KeepAspectRatio);
+            scaled = QSize(std::max(scaled.width(), 1), std::max(scaled.height(), 1));
+        }
+    }
+    return QRect((W - scaled.width()) / 2, (H - scaled.height()) / 2, scaled.width(), scaled.height());
+}
+
+QSize shownSize(const QSize& view, const QSize& area)
+{
+    if (view.isEmpty() || area.isEmpty())
+        return QSize();
+    const double f = std::min(double(area.width()) / view.width(), double(area.height()) / view.height());
+    return QSize(int(view.width() * f), int(view.height() * f));
 }
 
 QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlpha)
@@ -559,17 +645,26 @@ QImage ownedPicture(const QImage& image)
         return rgb.constBits() == image.constBits() ? rgb.copy() : rgb;
     }
     QImage picture(image.size(), QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* s = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        auto* d = reinterpret_cast<quint32*>(picture.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+    // QImage's accessors are calls into Qt: taken once, the row loop vectorises.
+    const int width = image.width();
+    const int height = image.height();
+    const size_t from = size_t(image.bytesPerLine());
+    const size_t to = size_t(picture.bytesPerLine());
+    const uchar* source = image.constBits();
+    uchar* target = picture.bits();
+    for (int y = 0; y < height; ++y) {
+        const auto* s = reinterpret_cast<const quint32*>(source + from * size_t(y));
+        auto* d = reinterpret_cast<quint32*>(target + to * size_t(y));
+        for (int x = 0; x < width; ++x)
             d[x] = s[x] | 0xff000000u;
     }
     return picture;
 }
 
-QImage process(QImage picture, const FrameState& state)
+QImage process(QImage picture, const FrameState& state, Shown* shown)
 {
+    if (shown)
+        *shown = Shown();
     if (picture.isNull())
         return picture;
     if (!isArgb(picture) && picture.format() != QImage::Format_RGB888)
@@ -582,6 +677,8 @@ QImage process(QImage picture, const FrameState& state)
         // Blanked, or zoomed into a picture only a few pixels high: nothing of it is in view.
         QImage black(size, QImage::Format_RGB888);
         black.fill(Qt::black);
+        if (shown)
+            *shown = { black, fitted(crop.size(), size) };
         return black;
     }
     // Only the part in view is turned, painted over and coloured; mosaic cells keep their grid.
@@ -608,11 +705,18 @@ QImage process(QImage picture, const FrameState& state)
         picture = paintedAndColoured(std::move(picture), state, region.topLeft());
     }
     crop.translate(-region.topLeft());
+    QImage output;
+    MaskMode unmasked = state.mask;
     if (crop == picture.rect() && crop.size() == size) {
         applyMask(picture, state.mask);
-        return picture;
+        unmasked = MASK_NONE;
+        output = picture;
+    } else {
+        output = fit(picture, crop, state.mask, size);
     }
-    return fit(picture, crop, state.mask, size);
+    if (shown)
+        *shown = onScreen(picture, crop, unmasked, output, state.display);
+    return output;
 }
 
 QRect unturned(const QRect& r, int quarterTurns, const QSize& size)
@@ -666,7 +770,9 @@ void applyMask(QImage& picture, MaskMode mask)
 QImage fit(const QImage& picture, const QRect& crop, MaskMode mask, const QSize& frame)
 {
     QImage output;
-    withLayout(picture, [&](auto layout) { output = fitView<decltype(layout)>(picture, crop, mask, frame); });
+    const QRect placed = fitted(crop.size(), frame);
+    withLayout(picture,
+        [&](auto layout) { output = fitView<decltype(layout)>(picture, crop, mask, frame, placed); });
     return output;
 }
 

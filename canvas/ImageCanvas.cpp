@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -35,6 +36,8 @@ const int refreshIntervalMs = 40;
 const int maximumZoom = 6;
 const int boardWidth = 1280;
 const int boardHeight = 720;
+// How long a picture taken from a film rendered smaller waits for the film's next frame at full size.
+const int fullFrameWaitMs = 500;
 
 // Larger sizes overflow the text layout's fixed-point arithmetic; smaller ones have no glyphs.
 constexpr int minimumFontSize = 1;
@@ -60,18 +63,57 @@ ImageCanvas::ImageCanvas(QWidget* parent)
     imageCaptured(QImage(QStringLiteral(":/icons/Background/MAIN_WINDOWS.png")));
     refreshTimer.setInterval(refreshIntervalMs);
     connect(&refreshTimer, &QTimer::timeout, this, &ImageCanvas::autoRefresh);
+    symbolTimer.setSingleShot(true);
+    symbolTimer.setInterval(refreshIntervalMs);
+    connect(&symbolTimer, &QTimer::timeout, this, [this] { update(); });
 }
 
 ImageCanvas::~ImageCanvas() = default;
 
 void ImageCanvas::imageCaptured(const QImage& image)
 {
+    present(FrameProcessing::ownedPicture(image), image.size());
+}
+
+void ImageCanvas::scaledImageCaptured(const QImage& image, const QSize& fullSize)
+{
+    const bool smaller = fullSize.width() >= image.width() && fullSize.height() >= image.height();
+    present(FrameProcessing::ownedPicture(image), smaller ? fullSize : image.size());
+}
+
+void ImageCanvas::present(const QImage& picture, const QSize& fullSize)
+{
     {
         QMutexLocker locker(&mutex);
-        runPipeline(FrameProcessing::ownedPicture(image));
+        runPipeline(picture, fullSize);
     }
-    QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
+    requestRepaint();
+}
+
+QSize ImageCanvas::frameSize(const QSize& full)
+{
+    QMutexLocker locker(&mutex);
+    if (full.isEmpty() || shownArea.isEmpty() || needsFullSize())
+        return full;
+    // The pipeline's output keeps the picture's own shape, turned or not, and is fitted whole.
+    const double f
+        = std::min(double(shownArea.width()) / full.width(), double(shownArea.height()) / full.height());
+    if (f >= 1.0)
+        return full;
+    return QSize(
+        std::max(1, int(std::lround(full.width() * f))), std::max(1, int(std::lround(full.height() * f))));
+}
+
+bool ImageCanvas::needsFullSize() const
+{
+    return mouseMode != MOUSE_HAND || hasPainting || frozen || snapshotActive || fullSizeWanted
+        || effectMode == EFFECT_MOSAIC || scale > minimumScale();
+}
+
+void ImageCanvas::restoreFullSize()
+{
+    if (!sourceImage.isNull() && sourceImage.size() != sourceSize && needsFullSize())
+        runPipeline(sourceImage, sourceSize);
 }
 
 void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha)
@@ -82,30 +124,58 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         QMutexLocker locker(&mutex);
         const QImage incoming
             = empty ? QImage() : FrameProcessing::unpack(bytes, width, height, flipVertical, hasAlpha);
-        const QImage output = runPipeline(incoming);
+        const QImage output = runPipeline(incoming, incoming.size());
         // An untouched incoming picture is already what the buffer holds.
         const bool untouched = !output.isNull() && output.constBits() == incoming.constBits();
         if (!empty && !untouched && output.width() == width && output.height() == height)
             FrameProcessing::writeBack(output, bytes, flipVertical, hasAlpha);
     }
-    QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
+    requestRepaint();
 }
 
-QImage ImageCanvas::runPipeline(const QImage& incoming)
+// One request on its way at a time: frames that come faster than the GUI thread paints leave no
+// queue of requests behind them, and the paint shows whatever frame is newest when it runs. A
+// frame finished after the flag is cleared asks again, so none is left unshown.
+void ImageCanvas::requestRepaint()
 {
-    ++frames;
+    if (repaintRequested.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            repaintRequested = false;
+            update();
+        },
+        Qt::QueuedConnection);
+}
+
+QImage ImageCanvas::runPipeline(const QImage& incoming, const QSize& fullSize)
+{
     QImage working;
-    if (frozen && !sourceImage.isNull()) {
+    // A freeze that caught a frame scaled up from a smaller rendition takes the next one of its own
+    // at full size instead, a frame later.
+    const bool whole = incoming.size() == fullSize;
+    if (frozen && !sourceImage.isNull() && !(sourceScaledUp && whole && fullSize == sourceSize)) {
         working = sourceImage;
     } else {
         sourceImage = incoming;
+        sourceSize = fullSize;
+        sourceScaledUp = false;
         working = incoming;
     }
+    if (working.size() != sourceSize && needsFullSize()) {
+        // Rendered smaller just before something came to need every pixel: scaled up until the
+        // producer's next frame comes at full size.
+        working = working.scaled(sourceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        sourceImage = working;
+        sourceScaledUp = true;
+    }
+    if (fullSizeWanted && working.size() == sourceSize && !sourceScaledUp)
+        fullFrame.wakeAll();
 
-    if (working.size() != imageSize) {
+    if (sourceSize != imageSize) {
         const bool wasEmpty = imageSize.isEmpty();
-        imageSize = working.size();
+        imageSize = sourceSize;
         paintLayer = QImage(
             rotation % 2 == 1 ? imageSize.transposed() : imageSize, QImage::Format_ARGB32_Premultiplied);
         paintLayer.fill(Qt::transparent);
@@ -124,17 +194,31 @@ QImage ImageCanvas::runPipeline(const QImage& incoming)
     state.flipped = flipped;
     state.blank = blank;
     state.scale = scale;
+    if (working.size() != imageSize && rotation % 2 == 1) {
+        // Shown whole, as at full size, at the smaller picture's own fitting scale.
+        const QSize size = working.size();
+        state.scale = std::min(double(size.width()) / size.height(), double(size.height()) / size.width());
+    }
     state.viewport = QPoint(viewportX, viewportY);
     state.effect = effectMode;
     state.mask = maskMode;
     state.layer = hasPainting ? &paintLayer : nullptr;
     state.tiles = &paintTiles;
-    const QImage output = FrameProcessing::process(std::move(working), state);
+    state.display = shownArea;
+    // Of the picture as it goes through the pipeline: a film rendered smaller is shown whole, and
+    // tools that map into the layer always have it at full size.
+    shownView = working.isNull() ? QRect() : FrameProcessing::viewCrop(working.size(), state);
+    FrameProcessing::Shown shown;
+    const QImage output = FrameProcessing::process(std::move(working), state, &shown);
 
-    if (snapshotActive)
+    // A snapshot waits for a frame with the film's every pixel.
+    if (snapshotActive && !sourceScaledUp)
         takeSnapshot(output);
     outputImage = output;
-    displayImage = output;
+    displayImage = shown.picture;
+    displayPart = shown.part;
+    shownScale = scale;
+    lastPresented = presented();
     return output;
 }
 
@@ -150,24 +234,33 @@ void ImageCanvas::stopAutoRefresh()
 
 ImageCanvas::Presented ImageCanvas::presented() const
 {
-    const bool timed = snapshotActive || (osd && osd->showsTimedSymbols());
-    return { frames, changes, rotation, scale, viewportX, viewportY, int(effectMode), int(maskMode), frozen,
-        hasPainting, size(), timed };
+    return { changes, rotation, mirrored, flipped, blank, scale, viewportX, viewportY, int(effectMode),
+        int(maskMode), frozen, hasPainting, shownArea };
+}
+
+bool ImageCanvas::presentationChanged() const
+{
+    // A snapshot series is taken from the pipeline's runs.
+    return snapshotActive || !(presented() == lastPresented);
+}
+
+bool ImageCanvas::wantsFrame(bool repeat)
+{
+    QMutexLocker locker(&mutex);
+    const bool held = (frozen || hiddenFromView) && !sourceImage.isNull();
+    return (!repeat && !held) || presentationChanged();
 }
 
 void ImageCanvas::autoRefresh()
 {
     {
         QMutexLocker locker(&mutex);
-        // A still picture is presented again only when something that shapes it changed; symbols
-        // on their clocks and a snapshot series need the runs while they last, and one more after.
-        const Presented now = presented();
-        if (!now.timed && now == lastRefresh)
+        // A still picture is presented again only when something that shapes it changed.
+        if (!presentationChanged())
             return;
+        runPipeline(FrameProcessing::ownedPicture(sourceImage), sourceSize);
     }
-    imageCaptured(sourceImage);
-    QMutexLocker locker(&mutex);
-    lastRefresh = presented();
+    update();
 }
 
 void ImageCanvas::setDrawingBoardMode(bool on)
@@ -191,6 +284,15 @@ void ImageCanvas::fillCanvas(const QColor& colour)
 QImage ImageCanvas::currentImage()
 {
     QMutexLocker locker(&mutex);
+    if (sourceImage.size() != sourceSize || sourceScaledUp) {
+        // Taken to be printed or kept: the producer renders its next frame at full size, which
+        // comes within a frame or two; one that does not come leaves the picture scaled up.
+        fullSizeWanted = true;
+        const QDeadlineTimer deadline(fullFrameWaitMs);
+        while ((sourceImage.size() != sourceSize || sourceScaledUp) && fullFrame.wait(&mutex, deadline)) { }
+        restoreFullSize();
+        fullSizeWanted = false;
+    }
     return outputImage.copy();
 }
 
@@ -340,30 +442,35 @@ void ImageCanvas::pan(int tenthsRight, int tenthsDown)
     update();
 }
 
+ImageCanvas::Placement ImageCanvas::placement() const
+{
+    const QSize area = size() * devicePixelRatioF();
+    const QSize shown = FrameProcessing::shownSize(shownView.size(), area);
+    if (shown.isEmpty())
+        return {};
+    const QPoint corner((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2);
+    return { QRect(corner, shown),
+        std::min(double(area.width()) / shownView.width(), double(area.height()) / shownView.height()) };
+}
+
 QPoint ImageCanvas::transformMousePoint(QPoint p)
 {
-    const int iw = displayImage.width();
-    const int ih = displayImage.height();
-    if (iw <= 0 || ih <= 0)
+    const Placement at = placement();
+    if (at.target.isEmpty())
         return QPoint();
-    const double f = std::min(double(width()) / iw, double(height()) / ih);
-    if (f <= 0)
-        return QPoint();
-    const int ox = (width() - int(iw * f)) / 2;
-    const int oy = (height() - int(ih * f)) / 2;
-    return QPoint(int((p.x() - ox) / f), int((p.y() - oy) / f));
+    const double ratio = devicePixelRatioF();
+    return QPoint(
+        int((p.x() * ratio - at.target.x()) / at.pixels), int((p.y() * ratio - at.target.y()) / at.pixels));
 }
 
 QRectF ImageCanvas::clippingRect()
 {
-    const int iw = displayImage.width();
-    const int ih = displayImage.height();
-    if (iw <= 0 || ih <= 0)
+    const Placement at = placement();
+    if (at.target.isEmpty())
         return QRectF();
-    const double f = std::min(double(width()) / iw, double(height()) / ih);
-    const int ox = (width() - int(iw * f)) / 2;
-    const int oy = (height() - int(ih * f)) / 2;
-    return QRectF(clipRect.left() * f + ox, clipRect.top() * f + oy,
+    const double f = at.pixels / devicePixelRatioF();
+    const QPointF corner = QPointF(at.target.topLeft()) / devicePixelRatioF();
+    return QRectF(clipRect.left() * f + corner.x(), clipRect.top() * f + corner.y(),
         (clipRect.right() - clipRect.left() + 1) * f, (clipRect.bottom() - clipRect.top() + 1) * f);
 }
 
@@ -371,21 +478,31 @@ void ImageCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QMutexLocker locker(&mutex);
+    // The screen, and with it the pixel ratio, may have changed.
+    shownArea = size() * devicePixelRatioF();
     const int ww = width();
     const int wh = height();
     const int margin = framed ? 2 : 0;
     if (!drawingBoardMode)
         painter.fillRect(margin, margin, ww - 2 * margin, wh - 2 * margin, Qt::black);
-    const int iw = displayImage.width();
-    const int ih = displayImage.height();
-    if (iw > 0 && ih > 0) {
-        const double f = std::min(double(ww) / iw, double(wh) / ih);
-        const int pw = int(iw * f);
-        const int ph = int(ih * f);
-        painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), displayImage);
+    const Placement at = placement();
+    if (!at.target.isEmpty() && !displayImage.isNull()) {
+        // Pixel for pixel once the pipeline has fitted the view to this size; until then the
+        // last picture is scaled to it. The pipeline's 32-bit pictures are opaque: drawn as such,
+        // they are copied, not blended.
+        const QImage opaque = displayImage.format() == QImage::Format_ARGB32
+            ? QImage(displayImage.constBits(), displayImage.width(), displayImage.height(),
+                int(displayImage.bytesPerLine()), QImage::Format_RGB32)
+            : displayImage;
+        const double ratio = devicePixelRatioF();
+        const QRectF target(QPointF(at.target.topLeft()) / ratio, QSizeF(at.target.size()) / ratio);
+        painter.drawImage(target, opaque, displayPart);
     }
-    if (osd)
+    if (osd) {
         osd->postPaint(&painter);
+        if (osd->showsTimedSymbols())
+            symbolTimer.start();
+    }
     paintNotice(painter);
     if (!framed)
         return;
@@ -473,12 +590,32 @@ void ImageCanvas::paintNotice(QPainter& painter)
 void ImageCanvas::resizeEvent(QResizeEvent*)
 {
     QMutexLocker locker(&mutex);
+    shownArea = size() * devicePixelRatioF();
     zoom(centerPoint(), int(scale));
+}
+
+// Back in view, the picture shown is the last one processed until the producer's next frame.
+void ImageCanvas::showEvent(QShowEvent*)
+{
+    QMutexLocker locker(&mutex);
+    hiddenFromView = false;
+}
+
+void ImageCanvas::hideEvent(QHideEvent*)
+{
+    QMutexLocker locker(&mutex);
+    hiddenFromView = true;
 }
 
 void ImageCanvas::setMouseMode(ImageCanvas::MouseMode mode)
 {
-    mouseMode = mode;
+    {
+        QMutexLocker locker(&mutex);
+        mouseMode = mode;
+        // Every tool but the hand maps the mouse onto the picture's full size.
+        restoreFullSize();
+    }
+    update();
     if (mode != MOUSE_TEXT)
         endTextEditing();
 }
@@ -517,7 +654,10 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
     const QPoint d = transformMousePoint(event->pos());
     switch (mouseMode) {
     case MOUSE_HAND:
-        setViewport(viewportX - (d.x() - pressPoint.x()), viewportY - (d.y() - pressPoint.y()));
+        // The picture follows the mouse: a pixel of the shown view is as many pixels of the
+        // scaled picture as its zoom.
+        setViewport(viewportX - int(std::lround((d.x() - pressPoint.x()) * shownScale)),
+            viewportY - int(std::lround((d.y() - pressPoint.y()) * shownScale)));
         pressPoint = d;
         break;
     case MOUSE_FREEHAND:
@@ -543,8 +683,8 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
     case MOUSE_CLIP: {
         // Kept inside the picture, so a selection never copies pixels from beyond its edge.
         const QPoint topLeft(qMax(0, qMin(pressPoint.x(), d.x())), qMax(0, qMin(pressPoint.y(), d.y())));
-        const QPoint bottomRight(qMin(imageSize.width() - 1, qMax(pressPoint.x(), d.x())),
-            qMin(imageSize.height() - 1, qMax(pressPoint.y(), d.y())));
+        const QPoint bottomRight(qMin(shownView.width() - 1, qMax(pressPoint.x(), d.x())),
+            qMin(shownView.height() - 1, qMax(pressPoint.y(), d.y())));
         clipRect = QRect(topLeft, bottomRight);
         break;
     }
@@ -580,9 +720,8 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 double ImageCanvas::layerPixelsPerWidgetPixel() const
 {
-    const double ww = qMax(1, width());
-    const double wh = qMax(1, height());
-    return qMax(int(actualWidth() * scale) / ww, int(actualHeight() * scale) / wh) / (scale * scale);
+    const Placement at = placement();
+    return at.target.isEmpty() ? 1.0 : devicePixelRatioF() / at.pixels;
 }
 
 int ImageCanvas::penWidth() const
@@ -622,8 +761,10 @@ bool ImageCanvas::stepHistory(bool back)
             recordEdit();
         change = back ? history.undo(paintLayer, filledColour) : history.redo(paintLayer, filledColour);
         ++changes;
-        if (change.done && !change.fill.isValid())
+        if (change.done && !change.fill.isValid()) {
             hasPainting = true;
+            restoreFullSize();
+        }
         if (change.fill.isValid())
             filledColour = change.fill;
     }
@@ -636,13 +777,9 @@ bool ImageCanvas::stepHistory(bool back)
     return change.done;
 }
 
-QPoint ImageCanvas::layerPoint(QPoint display) const
+QPoint ImageCanvas::layerPoint(QPoint view) const
 {
-    const int mx = int((displayImage.width() - paintLayer.width() * scale) * 0.5);
-    const int my = int((displayImage.height() - paintLayer.height() * scale) * 0.5);
-    const int kx = mx > 0 ? -mx : 0;
-    const int ky = my > 0 ? -my : 0;
-    return QPoint(int((display.x() + kx + viewportX) / scale), int((display.y() + ky + viewportY) / scale));
+    return shownView.topLeft() + view;
 }
 
 // Draws the current tool's shape between two layer points and returns the layer area it may touch.
@@ -674,9 +811,16 @@ void ImageCanvas::copyClip()
     const QRect selection = clipRect;
     clipRect = QRect();
     // A click, or a drag that never left its pixel, selects nothing.
-    if (!selection.isValid() || selection.width() * selection.height() < 2)
+    if (!selection.isValid() || selection.width() * selection.height() < 2 || shownView.isEmpty())
         return;
-    QGuiApplication::clipboard()->setPixmap(QPixmap::fromImage(displayImage.copy(selection)));
+    // Copied from the output, at the resolution a snapshot has, where the view lies in it.
+    const QRect in = FrameProcessing::fitted(shownView.size(), outputImage.size());
+    const auto along = [](int v, int part, int whole) { return int(qint64(v) * part / whole); };
+    const QRect copied(QPoint(in.x() + along(selection.left(), in.width(), shownView.width()),
+                           in.y() + along(selection.top(), in.height(), shownView.height())),
+        QPoint(in.x() + along(selection.right() + 1, in.width(), shownView.width()) - 1,
+            in.y() + along(selection.bottom() + 1, in.height(), shownView.height()) - 1));
+    QGuiApplication::clipboard()->setPixmap(QPixmap::fromImage(outputImage.copy(copied)));
     emit clipDone();
 }
 

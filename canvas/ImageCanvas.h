@@ -14,7 +14,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWaitCondition>
 #include <QWidget>
+
+#include <atomic>
 
 class OSDProcessor;
 class QTextEdit;
@@ -68,8 +71,15 @@ public:
     // ICaptureCB
     void imageCaptured(const QImage& image) override;
     void imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha) override;
+    // The size the picture is shown at, in device pixels, while nothing needs every pixel: not
+    // zoomed, frozen, painted over, drawn on, mosaicked, snapshotted or printed.
+    QSize frameSize(const QSize& full) override;
+    void scaledImageCaptured(const QImage& image, const QSize& fullSize) override;
     void startAutoRefresh() override;
     void stopAutoRefresh() override;
+    // A held (frozen) picture, and one hidden from view, take a new frame as a repeat: only a
+    // change over it is wanted.
+    bool wantsFrame(bool repeat) override;
 
     void setDrawingBoardMode(bool on);
     void fillCanvas(const QColor& colour);
@@ -96,6 +106,7 @@ public:
     void setViewport(int x, int y);
     // Moves the view by tenths of its width and height.
     void pan(int tenthsRight, int tenthsDown);
+    // Widget positions to view-picture pixels and back, through the view as the widget shows it.
     QPoint transformMousePoint(QPoint p);
     QRectF clippingRect();
 
@@ -131,7 +142,11 @@ public:
     QPoint textPosition;
     QImage sourceImage;
     QImage outputImage;
+    // What the widget shows: the view alone at the widget's size, scaled once from the picture.
     QImage displayImage;
+    // The part of the turned picture in view in displayImage, in layer pixels; its size is the
+    // view picture's, whose pixels the mouse positions are given in.
+    QRect shownView;
     QImage paintLayer;
     // Which parts of paintLayer hold paint; follows it by itself.
     LayerTiles paintTiles;
@@ -186,16 +201,29 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // A picture of ours through the pipeline and a repaint asked for.
+    void present(const QImage& picture, const QSize& fullSize);
     // A new picture (or the frozen one) through the pipeline, the result kept for display and
-    // returned; `mutex` held.
-    QImage runPipeline(const QImage& incoming);
+    // returned; `mutex` held. `fullSize` is larger than the picture when the producer rendered it
+    // smaller at our asking.
+    QImage runPipeline(const QImage& incoming, const QSize& fullSize);
+    // With `mutex` held: whether something shown or taken needs the picture's every pixel.
+    bool needsFullSize() const;
+    // Brings a picture rendered smaller back to its full size at once, for tools that map the
+    // mouse onto it; `mutex` held.
+    void restoreFullSize();
     // The snapshot step of the pipeline, on the processed picture, with `mutex` held.
     void takeSnapshot(const QImage& output);
+    // Asks the GUI thread to paint the newest processed picture; any thread, no lock needed.
+    void requestRepaint();
+    std::atomic<bool> repaintRequested { false };
 
     // Annotation tools, text and snapshots
-    QPoint layerPoint(QPoint display) const;
+    QPoint layerPoint(QPoint view) const;
     QRect drawShape(QPoint p0, QPoint p1);
     // Ends an edit that began from `paintBackup` as one history step.
     void recordEdit();
@@ -209,17 +237,30 @@ private:
     // The part of the layer that shapes drawn since the last press may have changed.
     QRect shapeArea;
 
+    // Where shownView appears in the widget, in device pixels, and how many device pixels one of
+    // its pixels takes; `mutex` held.
+    struct Placement
+    {
+        QRect target;
+        double pixels = 0;
+    };
+    Placement placement() const;
     // With `mutex` held: how many layer pixels one pixel of the widget shows, and the pen width in
     // layer pixels that looks lineWidth wide on screen.
     double layerPixelsPerWidgetPixel() const;
     int penWidth() const;
+    // The part of displayImage that holds the view, and the zoom it was taken at.
+    QRect displayPart;
+    double shownScale = 1.0;
 
-    // What a re-presentation of the still picture would show, to skip one that changes nothing.
+    // What shaped the picture last presented, to skip a re-presentation that changes nothing.
     struct Presented
     {
-        quint64 frames = 0;
         quint64 changes = 0;
         int rotation = 0;
+        bool mirrored = false;
+        bool flipped = false;
+        bool blank = false;
         double scale = 0;
         int viewportX = 0;
         int viewportY = 0;
@@ -227,24 +268,39 @@ private:
         int mask = 0;
         bool frozen = false;
         bool hasPainting = false;
-        QSize widget;
-        bool timed = false;
+        QSize display;
         bool operator==(const Presented& o) const
         {
-            return frames == o.frames && changes == o.changes && rotation == o.rotation && scale == o.scale
-                && viewportX == o.viewportX && viewportY == o.viewportY && effect == o.effect
-                && mask == o.mask && frozen == o.frozen && hasPainting == o.hasPainting && widget == o.widget
-                && timed == o.timed;
+            return changes == o.changes && rotation == o.rotation && mirrored == o.mirrored
+                && flipped == o.flipped && blank == o.blank && scale == o.scale && viewportX == o.viewportX
+                && viewportY == o.viewportY && effect == o.effect && mask == o.mask && frozen == o.frozen
+                && hasPainting == o.hasPainting && display == o.display;
         }
     };
+    // With `mutex` held.
     Presented presented() const;
-    quint64 frames = 0; // pictures through the pipeline
+    bool presentationChanged() const;
     quint64 changes = 0; // edits of the annotation layer
-    Presented lastRefresh;
+    Presented lastPresented;
+    // Hidden after it was shown (another mode's canvas is, or the window is minimised); a canvas
+    // never shown, drawn off screen, counts as seen.
+    bool hiddenFromView = false;
+    // Repaints the display while a symbol on its clock is up, so that it goes when its time is.
+    QTimer symbolTimer;
     // A press that began an edit of the layer, not yet recorded.
     bool editing = false;
     // The colour of the board picture fillCanvas last made; invalid before the first.
     QColor filledColour;
+    // The full size of sourceImage, which is smaller when rendered so; and whether sourceImage was
+    // scaled up from such a rendition, waiting for a frame of its own at full size.
+    QSize sourceSize;
+    bool sourceScaledUp = false;
+    // The picture's area of the widget in device pixels, which the view is fitted into for the
+    // screen; written by the GUI thread, under `mutex`.
+    QSize shownArea;
+    // A print waits for a frame at full size; runPipeline() wakes it.
+    bool fullSizeWanted = false;
+    QWaitCondition fullFrame;
     Notice currentNotice = Notice::None;
     RecordingNote currentNote = RecordingNote::None;
 };

@@ -16,13 +16,17 @@ inline uchar scalarGrey(uint red, uint green, uint blue)
     return referenceGrey(red, green, blue);
 }
 
-template<int r, int g, int b, int bpp> void scalarRow(uchar* row, int from, int width)
+template<int r, int g, int b, int bpp> void scalarRow(const uchar* in, uchar* out, int from, int width)
 {
-    for (uchar* p = row + from * bpp; from < width; ++from, p += bpp) {
+    const uchar* p = in + from * bpp;
+    for (uchar* q = out + from * bpp; from < width; ++from, p += bpp, q += bpp) {
         const uchar grey = scalarGrey(p[r], p[g], p[b]);
-        p[r] = grey;
-        p[g] = grey;
-        p[b] = grey;
+        // A pixel's alpha comes along, where the row is not the one it is read from.
+        if (bpp == 4)
+            q[3] = p[3];
+        q[r] = grey;
+        q[g] = grey;
+        q[b] = grey;
     }
 }
 
@@ -107,26 +111,26 @@ inline __m128i greyRgb4(__m128i in)
 
 // Steps of sixteen pixels while the last 16-byte load stays inside the row; returns the first
 // pixel left.
-int sse2Rgb888(uchar* row, int x, int width)
+int sse2Rgb888(const uchar* in, uchar* out, int x, int width)
 {
     for (; x + 18 <= width; x += 16) {
-        uchar* p = row + x * 3;
+        const uchar* p = in + x * 3;
         const __m128i a = load(p);
         const __m128i b = load(p + 12);
         const __m128i c = load(p + 24);
         const __m128i d = load(p + 36);
-        store48(p, greyRgb4(a), greyRgb4(b), greyRgb4(c), greyRgb4(d));
+        store48(out + x * 3, greyRgb4(a), greyRgb4(b), greyRgb4(c), greyRgb4(d));
     }
     return x;
 }
 
-int sse2Argb32(uchar* row, int x, int width)
+int sse2Argb32(const uchar* in, uchar* out, int x, int width)
 {
     for (; x + 4 <= width; x += 4) {
-        auto* p = reinterpret_cast<__m128i*>(row + x * 4);
-        const __m128i in = _mm_loadu_si128(p);
-        const __m128i alpha = _mm_and_si128(in, _mm_set1_epi32(int(0xff000000u)));
-        _mm_storeu_si128(p, _mm_or_si128(alpha, spread(greyLanes<false>(in))));
+        const __m128i v = load(in + x * 4);
+        const __m128i alpha = _mm_and_si128(v, _mm_set1_epi32(int(0xff000000u)));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + x * 4), _mm_or_si128(alpha, spread(greyLanes<false>(v))));
     }
     return x;
 }
@@ -188,25 +192,25 @@ __attribute__((target("avx2"))) inline __m256i greyRgb8(const uchar* p)
     return _mm256_shuffle_epi8(greyLanes256<true>(_mm256_shuffle_epi8(in, toLanes)), toBytes);
 }
 
-__attribute__((target("avx2"))) int avx2Rgb888(uchar* row, int x, int width)
+__attribute__((target("avx2"))) int avx2Rgb888(const uchar* in, uchar* out, int x, int width)
 {
     for (; x + 18 <= width; x += 16) {
-        uchar* p = row + x * 3;
+        const uchar* p = in + x * 3;
         const __m256i first = greyRgb8(p);
         const __m256i second = greyRgb8(p + 24);
-        store48(p, _mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1),
+        store48(out + x * 3, _mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1),
             _mm256_castsi256_si128(second), _mm256_extracti128_si256(second, 1));
     }
     return x;
 }
 
-__attribute__((target("avx2"))) int avx2Argb32(uchar* row, int x, int width)
+__attribute__((target("avx2"))) int avx2Argb32(const uchar* in, uchar* out, int x, int width)
 {
     for (; x + 8 <= width; x += 8) {
-        auto* p = reinterpret_cast<__m256i*>(row + x * 4);
-        const __m256i in = _mm256_loadu_si256(p);
-        const __m256i alpha = _mm256_and_si256(in, _mm256_set1_epi32(int(0xff000000u)));
-        _mm256_storeu_si256(p, _mm256_or_si256(alpha, spread256(greyLanes256<false>(in))));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x * 4));
+        const __m256i alpha = _mm256_and_si256(v, _mm256_set1_epi32(int(0xff000000u)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+            _mm256_or_si256(alpha, spread256(greyLanes256<false>(v))));
     }
     return x;
 }
@@ -402,14 +406,14 @@ Isa usable(Isa isa)
 
 // Each step function works from pixel x while its loads stay in the row and returns where it
 // stopped; the wider set hands its rest to the narrower one, the scalar loop takes the end.
-using Steps = int (*)(uchar* row, int x, int width);
-int vectorSteps(uchar* row, int width, Isa isa, Steps avx2, Steps sse2)
+using Steps = int (*)(const uchar* in, uchar* out, int x, int width);
+int vectorSteps(const uchar* in, uchar* out, int width, Isa isa, Steps avx2, Steps sse2)
 {
     switch (usable(isa)) {
     case Isa::Avx2:
-        return sse2(row, avx2(row, 0, width), width);
+        return sse2(in, out, avx2(in, out, 0, width), width);
     case Isa::Sse2:
-        return sse2(row, 0, width);
+        return sse2(in, out, 0, width);
     case Isa::Scalar:
         break;
     }
@@ -450,12 +454,22 @@ uchar referenceGrey(uint red, uint green, uint blue)
 
 void greyRgb888(uchar* row, int width, Isa isa)
 {
-    scalarRow<0, 1, 2, 3>(row, vectorSteps(row, width, isa, avx2Rgb888, sse2Rgb888), width);
+    greyRgb888(row, row, width, isa);
 }
 
 void greyArgb32(uchar* row, int width, Isa isa)
 {
-    scalarRow<2, 1, 0, 4>(row, vectorSteps(row, width, isa, avx2Argb32, sse2Argb32), width);
+    greyArgb32(row, row, width, isa);
+}
+
+void greyRgb888(const uchar* from, uchar* to, int width, Isa isa)
+{
+    scalarRow<0, 1, 2, 3>(from, to, vectorSteps(from, to, width, isa, avx2Rgb888, sse2Rgb888), width);
+}
+
+void greyArgb32(const uchar* from, uchar* to, int width, Isa isa)
+{
+    scalarRow<2, 1, 0, 4>(from, to, vectorSteps(from, to, width, isa, avx2Argb32, sse2Argb32), width);
 }
 
 void overRgb888(uchar* row, const quint32* layer, int width, Isa isa)

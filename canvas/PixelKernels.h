@@ -22,6 +22,10 @@ uchar referenceGrey(uint red, uint green, uint blue);
 // memory on a little-endian machine (blue first), whose alpha stays.
 void greyRgb888(uchar* row, int width, Isa isa = bestIsa());
 void greyArgb32(uchar* row, int width, Isa isa = bestIsa());
+// The same from one row into another of the same layout (which may not overlap it unless it is
+// the same row), so that a picture shared with another is never copied first.
+void greyRgb888(const uchar* from, uchar* to, int width, Isa isa = bestIsa());
+void greyArgb32(const uchar* from, uchar* to, int width, Isa isa = bestIsa());
 
 // Source-over of `width` premultiplied ARGB32 layer pixels onto an opaque row, with x * a / 255
 // rounded as Qt's raster engine rounds it for the row's format: exactly onto ARGB32 rows (whose

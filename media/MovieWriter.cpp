@@ -16,14 +16,18 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 const char* const MovieWriter::defaultVideoPreset = "veryfast";
 
@@ -54,6 +58,20 @@ QString ffmpegError(const QString& what, int error)
     return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(text));
 }
 
+// Encoding is the largest job of a recording and the one that can wait: its queue holds a
+// quarter of a second. Run below the camera's frames and the painting, which are late to the
+// eye at once, it no longer takes time slices from them on a single core, and still has every
+// moment they leave.
+void yieldToLiveWork()
+{
+    constexpr int niceness = 10;
+    const auto thread = id_t(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(19, current + niceness));
+}
+
 int encoderThreads()
 {
     cpu_set_t set;
@@ -70,13 +88,37 @@ size_t pictureBytes(int width, int height)
 
 struct Item
 {
+    Item() = default;
+    Item(const Item&) = delete;
+    Item& operator=(const Item&) = delete;
+    ~Item() { av_frame_free(&frame); }
+
     bool video = true;
     qint64 ptsUs = 0; // relative to the session start
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb; // packed rows, then padding
+    // The picture already in the movie's layout, when it came at the movie's size.
+    AVFrame* frame = nullptr;
+    bool converted = false;
+    std::vector<uint8_t> rgb; // a picture of another size: packed rows, then padding
     std::vector<qint16> samples;
 };
+
+// Makes the item's frame a picture of its own at the given size, without keeping its pixels.
+bool ownFrame(Item& item, QSize size)
+{
+    if (!item.frame && !(item.frame = av_frame_alloc()))
+        return false;
+    AVFrame* frame = item.frame;
+    if (frame->buf[0] && av_frame_is_writable(frame))
+        return true;
+    // Still shared with the last picture the writer keeps for repeats.
+    av_frame_unref(frame);
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = size.width();
+    frame->height = size.height();
+    return av_frame_get_buffer(frame, 0) >= 0;
+}
 
 // A fixed-capacity FIFO of pool items; pushing never allocates.
 class ItemRing
@@ -159,7 +201,8 @@ public:
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
     SwsContext* scaler = nullptr;
-    AVFrame* picture = nullptr;
+    AVFrame* picture = nullptr; // the scaler's target
+    AVFrame* last = nullptr; // the last picture, for the slots a late frame leaves empty
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
     int64_t lastVideoSlot = -1;
@@ -248,13 +291,14 @@ QString MovieWriter::Private::openEncoders()
     picture->format = video->pix_fmt;
     picture->width = video->width;
     picture->height = video->height;
+    last = av_frame_alloc();
     sound = av_frame_alloc();
     sound->format = audio->sample_fmt;
     sound->sample_rate = sampleRate;
     sound->ch_layout = AV_CHANNEL_LAYOUT_MONO;
     sound->nb_samples = audio->frame_size;
     packet = av_packet_alloc();
-    if (!packet || av_frame_get_buffer(picture, 0) < 0 || av_frame_get_buffer(sound, 0) < 0)
+    if (!packet || !last || av_frame_get_buffer(picture, 0) < 0 || av_frame_get_buffer(sound, 0) < 0)
         return ffmpegError(QStringLiteral("Could not create a movie"), AVERROR(ENOMEM));
 
     if ((ret = avio_open(&format->pb, fileName.constData(), AVIO_FLAG_WRITE)) < 0)
@@ -283,6 +327,7 @@ void MovieWriter::Private::closeEncoders()
     sws_freeContext(scaler);
     scaler = nullptr;
     av_frame_free(&picture);
+    av_frame_free(&last);
     av_frame_free(&sound);
     av_packet_free(&packet);
 }
@@ -358,15 +403,10 @@ int MovieWriter::Private::writeVideo(const Item& item)
     int ret = repeatPicture((item.ptsUs + frameUs / 2) / frameUs);
     if (ret < 0)
         return ret;
-    ret = av_frame_make_writable(picture);
-    if (ret < 0)
-        return ret;
-    if (item.width == size.width() && item.height == size.height()) {
-        // libyuv's converter is several times faster than swscale's for the same BT.601 result.
-        libyuv::RAWToI420(item.rgb.data(), item.width * 3, picture->data[0], picture->linesize[0],
-            picture->data[1], picture->linesize[1], picture->data[2], picture->linesize[2], item.width,
-            item.height);
-    } else {
+    av_frame_unref(last);
+    if (!item.converted) {
+        if ((ret = av_frame_make_writable(picture)) < 0)
+            return ret;
         scaler = sws_getCachedContext(scaler, item.width, item.height, AV_PIX_FMT_RGB24, size.width(),
             size.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
@@ -375,33 +415,35 @@ int MovieWriter::Private::writeVideo(const Item& item)
         const int strides[] = { item.width * 3 };
         sws_scale(scaler, planes, strides, 0, item.height, picture->data, picture->linesize);
     }
+    if ((ret = av_frame_ref(last, item.converted ? item.frame : picture)) < 0)
+        return ret;
     // The encoder needs strictly increasing times; a late or repeated stamp takes the next slot.
     const int64_t slot = std::max<int64_t>((item.ptsUs + frameUs / 2) / frameUs, lastVideoSlot + 1);
     // The first picture also stands in the slots before it, where the muxer would stretch it.
     if (lastVideoSlot < 0 && slot <= maxRepeatedSlots) {
         lastVideoSlot = 0;
-        picture->pts = 0;
-        if (slot > 0 && (ret = encode(video, videoStream, picture)) < 0)
+        last->pts = 0;
+        if (slot > 0 && (ret = encode(video, videoStream, last)) < 0)
             return ret;
         if ((ret = repeatPicture(slot)) < 0)
             return ret;
     }
     lastVideoSlot = slot;
-    picture->pts = slot * frameTicks;
+    last->pts = slot * frameTicks;
     videoEndSample = av_rescale(slot + 1, sampleRate, 30);
-    return encode(video, videoStream, picture);
+    return encode(video, videoStream, last);
 }
 
 // The last picture again in the slots before `slot` that a late frame left empty.
 int MovieWriter::Private::repeatPicture(int64_t slot)
 {
-    if (lastVideoSlot < 0 || slot - lastVideoSlot - 1 > maxRepeatedSlots)
+    if (lastVideoSlot < 0 || !last->buf[0] || slot - lastVideoSlot - 1 > maxRepeatedSlots)
         return 0;
     int ret = 0;
     for (int64_t s = lastVideoSlot + 1; s < slot && ret >= 0; ++s) {
-        picture->pts = s * frameTicks;
+        last->pts = s * frameTicks;
         lastVideoSlot = s;
-        ret = encode(video, videoStream, picture);
+        ret = encode(video, videoStream, last);
     }
     return ret;
 }
@@ -526,21 +568,38 @@ bool MovieWriter::startWriting()
         error = ffmpegError(
             QStringLiteral("Unsupported movie size %1 x %2").arg(d->size.width()).arg(d->size.height()),
             AVERROR(EINVAL));
-    else
-        error = d->openEncoders();
     if (!error.isEmpty()) {
-        d->closeEncoders();
         d->fail(error);
         return false;
     }
+    // The encoders are opened on the writer's thread, so that the encoder's own threads share its
+    // lower priority.
+    std::promise<QString> opened;
+    std::future<QString> result = opened.get_future();
+    d->worker = std::thread([this, &opened] {
+        yieldToLiveWork();
+        QString failure = d->openEncoders();
+        if (!failure.isEmpty())
+            d->closeEncoders();
+        const bool open = failure.isEmpty();
+        opened.set_value(std::move(failure));
+        if (open)
+            d->run();
+    });
+    error = result.get();
+    if (!error.isEmpty()) {
+        d->worker.join();
+        d->fail(error);
+        return false;
+    }
+    // Every picture's buffer made now, so that recording allocates nothing a frame.
     for (Item* item : d->freeVideo)
-        item->rgb.resize(pictureBytes(d->size.width(), d->size.height()));
+        ownFrame(*item, d->size);
     {
         std::lock_guard<std::mutex> queueLock(d->queueMutex);
         d->accepting = true;
     }
     d->status = Status::Writing;
-    d->worker = std::thread([this] { d->run(); });
     return true;
 }
 
@@ -559,11 +618,21 @@ bool MovieWriter::appendVideoFrame(const uchar* rgb, int width, int height, int 
     Item* item = d->takeFree(true);
     if (!item)
         return false;
-    const size_t rowBytes = size_t(width) * 3;
-    if (item->rgb.size() < pictureBytes(width, height))
-        item->rgb.resize(pictureBytes(width, height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(item->rgb.data() + y * rowBytes, rgb + size_t(y) * bytesPerLine, rowBytes);
+    // A picture of the movie's size goes into the encoder's layout here, in the pass that would
+    // otherwise only have copied it (libyuv's converter gives swscale's BT.601 result several
+    // times faster); one of another size is copied, for the writer to scale.
+    item->converted = QSize(width, height) == d->size && ownFrame(*item, d->size);
+    if (item->converted) {
+        AVFrame* frame = item->frame;
+        libyuv::RAWToI420(rgb, bytesPerLine, frame->data[0], frame->linesize[0], frame->data[1],
+            frame->linesize[1], frame->data[2], frame->linesize[2], width, height);
+    } else {
+        const size_t rowBytes = size_t(width) * 3;
+        if (item->rgb.size() < pictureBytes(width, height))
+            item->rgb.resize(pictureBytes(width, height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(item->rgb.data() + y * rowBytes, rgb + size_t(y) * bytesPerLine, rowBytes);
+    }
     item->width = width;
     item->height = height;
     item->ptsUs = ptsUs - start;

@@ -39,8 +39,9 @@ public:
     bool startWriting();
     // The source time that becomes time zero of the movie.
     void startSession(qint64 sourceTimeUs);
-    // Copies a packed-or-strided RGB888 picture into a pool buffer, scaled to the movie size when
-    // its size differs. False when the frame was dropped (queue full, or not writing).
+    // Takes a packed-or-strided RGB888 picture into a pool buffer: converted there to the
+    // encoder's layout on the calling thread at the movie size, else copied for the writer's
+    // thread to scale. False when the frame was dropped (queue full, or not writing).
     bool appendVideoFrame(const uchar* rgb, int width, int height, int bytesPerLine, qint64 ptsUs);
     // Signed 16-bit mono samples at 44100 Hz starting at ptsUs. False when not writing.
     bool appendAudio(const qint16* samples, int frameCount, qint64 ptsUs);

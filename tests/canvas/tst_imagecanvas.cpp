@@ -1,13 +1,21 @@
 #include "canvas/ImageCanvas.h"
 
+#include <QDir>
+#include <QHash>
+#include <QMouseEvent>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -147,6 +155,16 @@ QImage referencePipeline(const ImageCanvas& c, QImage working)
     return output;
 }
 
+// The view as the screen shows it, the slow way: the crop of the turned picture, scaled once.
+QImage referenceShown(const ImageCanvas& c, const QImage& frame, const QSize& size)
+{
+    const int W = c.imageSize.width(), H = c.imageSize.height();
+    const QImage turned = frame.transformed(QTransform().rotate(90 * c.rotation), Qt::FastTransformation);
+    const QImage view = turned.copy(int(c.viewportX / c.scale), int(c.viewportY / c.scale),
+        std::min(int(W / c.scale), c.actualWidth()), std::min(int(H / c.scale), c.actualHeight()));
+    return view.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 bool samePixels(const QImage& a, const QImage& b)
 {
     return a.size() == b.size()
@@ -164,7 +182,49 @@ void deliver(ImageCanvas& canvas, const QImage& image)
     canvas.imageCaptured(bytes.data(), image.width(), image.height(), false, false);
 }
 
+// Counts what reaches a canvas on the GUI thread: the requests to repaint it (queued calls) and
+// the paints, each noting the red of the picture it paints; paints take `paintMs` longer.
+class PaintWatcher : public QObject
+{
+public:
+    explicit PaintWatcher(ImageCanvas& canvas, int paintMs = 0)
+        : canvas(canvas)
+        , paintMs(paintMs)
+    {
+        canvas.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++requests;
+        if (event->type() == QEvent::Paint) {
+            {
+                QMutexLocker locker(&canvas.mutex);
+                paintedRed.push_back(qRed(canvas.displayImage.pixel(0, 0)));
+            }
+            QThread::msleep(ulong(paintMs));
+        }
+        return false;
+    }
+    ImageCanvas& canvas;
+    const int paintMs;
+    int requests = 0;
+    std::vector<int> paintedRed;
+};
+
+QImage plain(int red)
+{
+    QImage frame(64, 48, QImage::Format_RGB888);
+    frame.fill(QColor(red, 0, 0));
+    return frame;
+}
+
+// What a test does to a canvas before its next frame.
+using Setup = void (*)(ImageCanvas&);
+
 } // namespace
+
+Q_DECLARE_METATYPE(Setup)
 
 class TestImageCanvas : public QObject
 {
@@ -188,6 +248,8 @@ private slots:
     void rotationAtScaleOne();
     void rotationAtScaleThree();
     void widgetMapping();
+    void viewFitsTheCanvas_data();
+    void viewFitsTheCanvas();
     void surroundings_data();
     void surroundings();
     void emptyFrames();
@@ -195,7 +257,15 @@ private slots:
     void notices_data();
     void notices();
     void autoRefresh();
+    void presentedAgainOnlyOnChange_data();
+    void presentedAgainOnlyOnChange();
+    void hiddenCanvasTakesOnlyChanges();
     void framesFromAnotherThread();
+    void newestFrameWins();
+    void smallerFramesUntilEveryPixelCounts_data();
+    void smallerFramesUntilEveryPixelCounts();
+    void drawingOverASmallerFrame();
+    void picturesTakenWaitForAFullFrame();
 };
 
 void TestImageCanvas::fastPathsMatchQt_data()
@@ -216,6 +286,11 @@ void TestImageCanvas::fastPathsMatchQt_data()
     QTest::newRow("layer 32-bit") << odd << true << 0 << 1 << QPoint() << true << 0 << 0;
     QTest::newRow("bw") << odd << false << 0 << 1 << QPoint() << false << 1 << 0;
     QTest::newRow("bw 32-bit") << odd << true << 0 << 1 << QPoint() << false << 1 << 0;
+    QTest::newRow("layer bw") << hd << false << 0 << 1 << QPoint() << true << 1 << 0;
+    QTest::newRow("layer bw 32-bit") << odd << true << 0 << 1 << QPoint() << true << 1 << 0;
+    QTest::newRow("layer negative 32-bit") << odd << true << 0 << 1 << QPoint() << true << 2 << 0;
+    QTest::newRow("layer mosaic") << odd << false << 0 << 1 << QPoint() << true << 3 << 0;
+    QTest::newRow("zoom 2 layer bw") << odd << false << 0 << 2 << QPoint(301, 207) << true << 1 << 1;
     QTest::newRow("negative") << odd << false << 0 << 1 << QPoint() << true << 2 << 0;
     QTest::newRow("negative 32-bit") << odd << true << 0 << 1 << QPoint() << false << 2 << 0;
     QTest::newRow("mosaic") << odd << false << 0 << 1 << QPoint() << false << 3 << 0;
@@ -594,6 +669,63 @@ void TestImageCanvas::widgetMapping()
     QCOMPARE(canvas.clippingRect(), QRectF(100, 69 + 56.25, 100, 56.25));
 }
 
+void TestImageCanvas::viewFitsTheCanvas_data()
+{
+    QTest::addColumn<QSize>("canvasSize");
+    QTest::addColumn<QSize>("frameSize");
+    QTest::addColumn<int>("turns");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QRect>("shownAt");
+
+    const QSize window(744, 668), screen(1600, 1200), hd(1280, 720), fullHd(1920, 1080);
+    QTest::newRow("quarter turn, best fit") << window << hd << 1 << 0 << QRect(184, 0, 375, 668);
+    QTest::newRow("three turns, best fit") << window << hd << 3 << 0 << QRect(184, 0, 375, 668);
+    QTest::newRow("quarter turn at zoom 1") << window << hd << 1 << 1 << QRect(38, 0, 668, 668);
+    QTest::newRow("full screen") << screen << hd << 0 << 1 << QRect(0, 150, 1600, 900);
+    QTest::newRow("full screen at zoom 2") << screen << hd << 0 << 2 << QRect(0, 150, 1600, 900);
+    QTest::newRow("full screen, quarter turn") << screen << hd << 1 << 0 << QRect(462, 0, 675, 1200);
+    QTest::newRow("full screen, quarter turn at zoom 3")
+        << screen << hd << 1 << 3 << QRect(0, 149, 1600, 901);
+    QTest::newRow("camera of the screen's size") << fullHd << fullHd << 0 << 1 << QRect(0, 0, 1920, 1080);
+    QTest::newRow("4K camera on a 1080p screen")
+        << fullHd << QSize(3840, 2160) << 0 << 1 << QRect(0, 0, 1920, 1080);
+}
+
+// The screen shows the view scaled once, straight from the picture, to fit the canvas, turned or
+// not; what is recorded, saved and printed keeps the frame's size with its black bars.
+void TestImageCanvas::viewFitsTheCanvas()
+{
+    QFETCH(QSize, canvasSize);
+    QFETCH(QSize, frameSize);
+    QFETCH(int, turns);
+    QFETCH(int, level);
+    QFETCH(QRect, shownAt);
+
+    ImageCanvas canvas;
+    canvas.framed = false;
+    canvas.resize(canvasSize);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    const QImage frame = noise(frameSize.width(), frameSize.height(), 6);
+    deliver(canvas, frame);
+    for (int i = 0; i < turns; ++i)
+        canvas.rotate();
+    canvas.mutex.lock();
+    canvas.zoom(canvas.centerPoint(), level);
+    canvas.mutex.unlock();
+    deliver(canvas, frame);
+
+    const QImage expected = referenceShown(canvas, frame, shownAt.size());
+    QVERIFY(samePixels(canvas.displayImage, expected));
+    const QImage screen = canvas.grab().toImage();
+    QVERIFY(samePixels(screen.copy(shownAt), expected));
+    if (shownAt.left() > 0)
+        QCOMPARE(screen.pixel(shownAt.left() - 1, shownAt.center().y()), qRgb(0, 0, 0));
+    if (shownAt.top() > 0)
+        QCOMPARE(screen.pixel(shownAt.center().x(), shownAt.top() - 1), qRgb(0, 0, 0));
+    QVERIFY(samePixels(canvas.currentImage(), referencePipeline(canvas, frame)));
+}
+
 void TestImageCanvas::surroundings_data()
 {
     QTest::addColumn<bool>("board");
@@ -748,6 +880,96 @@ void TestImageCanvas::autoRefresh()
     QVERIFY(samePixels(canvas.currentImage(), expected));
 }
 
+void TestImageCanvas::presentedAgainOnlyOnChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("effect") << "effect" << true;
+    QTest::newRow("mask") << "mask" << true;
+    QTest::newRow("zoom") << "zoom" << true;
+    QTest::newRow("rotation") << "rotate" << true;
+    QTest::newRow("mirror") << "mirror" << true;
+    QTest::newRow("flip") << "flip" << true;
+    QTest::newRow("black screen") << "blank" << true;
+    QTest::newRow("erase all") << "erase" << false;
+    QTest::newRow("snapshot") << "snapshot" << false;
+}
+
+// A still picture, and a held one with new frames coming, is wanted again only after a change
+// over it, and a re-presentation shows that change.
+void TestImageCanvas::presentedAgainOnlyOnChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, visible);
+    QTemporaryDir folder;
+    const QHash<QString, std::function<void(ImageCanvas&)>> changes {
+        { "effect", [](ImageCanvas& c) { c.effectMode = ImageCanvas::EFFECT_NEGATIVE; } },
+        { "mask", [](ImageCanvas& c) { c.maskMode = ImageCanvas::MASK_CIRCLE; } },
+        { "zoom", [](ImageCanvas& c) { c.zoomIn(); } },
+        { "rotate", [](ImageCanvas& c) { c.rotate(); } },
+        { "mirror", [](ImageCanvas& c) { c.mirror(); } },
+        { "flip", [](ImageCanvas& c) { c.flip(); } },
+        { "blank", [](ImageCanvas& c) { c.setBlank(true); } },
+        { "erase", [](ImageCanvas& c) { c.clearPainting(); } },
+        { "snapshot",
+            [&folder](ImageCanvas& c) {
+                c.snapshotPath = folder.path();
+                c.snapshot();
+            } },
+    };
+    for (const bool frozen : { false, true }) {
+        ImageCanvas canvas;
+        canvas.resize(320, 240);
+        deliver(canvas, noise(64, 48, 5));
+        canvas.frozen = frozen;
+        // Freezing is a change of its own.
+        canvas.autoRefresh();
+        const QImage before = canvas.currentImage();
+        const auto shownKey = [&canvas] {
+            QMutexLocker locker(&canvas.mutex);
+            return canvas.displayImage.cacheKey();
+        };
+        const qint64 shown = shownKey();
+        QCOMPARE(canvas.wantsFrame(false), !frozen);
+        QVERIFY(!canvas.wantsFrame(true));
+        canvas.autoRefresh();
+        QCOMPARE(shownKey(), shown);
+
+        changes[change](canvas);
+        QVERIFY(canvas.wantsFrame(true));
+        QVERIFY(canvas.wantsFrame(false));
+        canvas.autoRefresh();
+        QCOMPARE(!samePixels(canvas.currentImage(), before), visible);
+        QVERIFY(!canvas.wantsFrame(true));
+        QCOMPARE(canvas.wantsFrame(false), !frozen);
+        if (change == QLatin1String("snapshot"))
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), frozen ? 2 : 1);
+    }
+}
+
+// A canvas hidden after it was shown wants no new frame until a change over it or until it is
+// shown again; one never shown is drawn off screen and wants them all.
+void TestImageCanvas::hiddenCanvasTakesOnlyChanges()
+{
+    ImageCanvas canvas;
+    canvas.resize(320, 240);
+    deliver(canvas, noise(64, 48, 6));
+    QVERIFY(canvas.wantsFrame(false));
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    QVERIFY(canvas.wantsFrame(false));
+    canvas.autoRefresh(); // at the size it is shown
+    canvas.hide();
+    QVERIFY(!canvas.wantsFrame(false));
+    canvas.rotate();
+    QVERIFY(canvas.wantsFrame(false));
+    canvas.autoRefresh();
+    QVERIFY(!canvas.wantsFrame(false));
+    canvas.show();
+    QVERIFY(canvas.wantsFrame(false));
+    QVERIFY(!canvas.wantsFrame(true));
+}
+
 // A producer thread delivers while the GUI thread paints, zooms, turns and re-presents.
 void TestImageCanvas::framesFromAnotherThread()
 {
@@ -765,6 +987,8 @@ void TestImageCanvas::framesFromAnotherThread()
     });
     producer->start();
     for (int i = 0; i < 40; ++i) {
+        if (i % 5 == 0)
+            canvas.resize(320 + i, 240);
         canvas.repaint();
         canvas.zoomIn();
         if (i % 7 == 0)
@@ -779,6 +1003,192 @@ void TestImageCanvas::framesFromAnotherThread()
     delete producer;
     QCoreApplication::processEvents();
     QCOMPARE(canvas.imageSize, QSize(160, 120));
+}
+
+// Frames that come while the GUI thread is busy, then faster than it paints: each paint shows the
+// newest frame, and the requests to repaint never queue up behind one another.
+void TestImageCanvas::newestFrameWins()
+{
+    ImageCanvas canvas;
+    canvas.resize(320, 240);
+    canvas.show();
+    deliver(canvas, plain(0));
+    QTest::qWait(50);
+    {
+        PaintWatcher watcher(canvas);
+        std::thread producer([&] {
+            for (int red = 1; red <= 40; ++red)
+                deliver(canvas, plain(red));
+        });
+        producer.join(); // the GUI thread sees none of the forty until all are in
+        QTRY_COMPARE(int(watcher.paintedRed.size()), 1);
+        QTest::qWait(100);
+        QCOMPARE(watcher.requests, 1);
+        QCOMPARE(watcher.paintedRed, std::vector<int>({ 40 }));
+    }
+
+    PaintWatcher slow(canvas, 30);
+    std::atomic<int> delivered { 0 };
+    std::thread producer([&] {
+        for (int red = 1; red <= 200; ++red) {
+            deliver(canvas, plain(red));
+            delivered = red;
+            QThread::msleep(2);
+        }
+    });
+    while (delivered < 200)
+        QCoreApplication::processEvents();
+    producer.join();
+    QTRY_VERIFY(!slow.paintedRed.empty() && slow.paintedRed.back() == 200);
+    QTest::qWait(100);
+    QVERIFY2(slow.paintedRed.size() < 100,
+        qPrintable(QStringLiteral("%1 paints for 200 frames").arg(slow.paintedRed.size())));
+    // A request is answered by the next paint; at most one more arrives while it is on its way.
+    QVERIFY2(slow.requests <= 2 * int(slow.paintedRed.size()) + 1,
+        qPrintable(
+            QStringLiteral("%1 requests for %2 paints").arg(slow.requests).arg(slow.paintedRed.size())));
+    QVERIFY(std::is_sorted(slow.paintedRed.begin(), slow.paintedRed.end()));
+}
+
+void TestImageCanvas::smallerFramesUntilEveryPixelCounts_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("smaller");
+    QTest::newRow("nothing") << Setup([](ImageCanvas&) {}) << true;
+    QTest::newRow("turned") << Setup([](ImageCanvas& c) { c.rotate(); }) << true;
+    QTest::newRow("black and white") << Setup([](ImageCanvas& c) {
+        const QMutexLocker locker(&c.mutex);
+        c.effectMode = ImageCanvas::EFFECT_BW;
+    }) << true;
+    QTest::newRow("masked") << Setup([](ImageCanvas& c) {
+        const QMutexLocker locker(&c.mutex);
+        c.maskMode = ImageCanvas::MASK_CIRCLE;
+    }) << true;
+    QTest::newRow("zoomed") << Setup([](ImageCanvas& c) { c.zoomIn(); }) << false;
+    QTest::newRow("frozen") << Setup([](ImageCanvas& c) {
+        const QMutexLocker locker(&c.mutex);
+        c.frozen = true;
+    }) << false;
+    QTest::newRow("painted over") << Setup([](ImageCanvas& c) {
+        const QMutexLocker locker(&c.mutex);
+        c.hasPainting = true;
+    }) << false;
+    QTest::newRow("pen") << Setup([](ImageCanvas& c) { c.setMouseMode(ImageCanvas::MOUSE_FREEHAND); })
+                         << false;
+    QTest::newRow("clip") << Setup([](ImageCanvas& c) { c.setMouseMode(ImageCanvas::MOUSE_CLIP); }) << false;
+    QTest::newRow("mosaic") << Setup([](ImageCanvas& c) {
+        const QMutexLocker locker(&c.mutex);
+        c.effectMode = ImageCanvas::EFFECT_MOSAIC;
+    }) << false;
+    QTest::newRow("snapshot due") << Setup([](ImageCanvas& c) {
+        const QMutexLocker locker(&c.mutex);
+        c.snapshotActive = true;
+    }) << false;
+}
+
+// A producer that can render at any size is asked for the shown size until something needs every
+// pixel; a frame asked for before that is scaled back up, and the picture keeps its full size.
+void TestImageCanvas::smallerFramesUntilEveryPixelCounts()
+{
+    QFETCH(Setup, setup);
+    QFETCH(bool, smaller);
+    ImageCanvas canvas;
+    canvas.resize(400, 300);
+    canvas.show();
+    const QSize full(1600, 900);
+    const QSize shown(400, 225);
+    QCOMPARE(canvas.frameSize(full), shown);
+    canvas.scaledImageCaptured(noise(400, 225, 1), full);
+    QCOMPARE(canvas.imageSize, full);
+    QCOMPARE(canvas.paintLayer.size(), full);
+    setup(canvas);
+    canvas.scaledImageCaptured(noise(400, 225, 2), full);
+    QCOMPARE(canvas.frameSize(full), smaller ? shown : full);
+    QCOMPARE(canvas.outputImage.size(), smaller ? shown : full);
+    QCOMPARE(canvas.imageSize, full);
+    QCOMPARE(canvas.frameSize(QSize(320, 180)), QSize(320, 180));
+
+    ImageCanvas hidden;
+    QCOMPARE(hidden.frameSize(full), full);
+}
+
+// The tools map the mouse onto the full picture from the moment they are taken, and what they
+// draw stays through smaller and full frames alike.
+void TestImageCanvas::drawingOverASmallerFrame()
+{
+    ImageCanvas canvas;
+    canvas.resize(400, 300);
+    canvas.show();
+    canvas.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&canvas));
+    const QSize full(1600, 900);
+    canvas.scaledImageCaptured(noise(400, 225, 1), full);
+    QCOMPARE(canvas.outputImage.size(), QSize(400, 225));
+    canvas.setMouseMode(ImageCanvas::MOUSE_RECTANGLE);
+    QCOMPARE(canvas.outputImage.size(), full);
+    canvas.lineColor = Qt::red;
+    // At a quarter of the picture's size, 37 pixels below the widget's top.
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(50, 50));
+    // Sent, not moved to: the cursor of a window that nothing has entered moves nothing.
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 120), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas, &move);
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, QPoint(150, 120));
+    const int steps = canvas.history.undoCount();
+    QVERIFY(steps > 0);
+    const auto red = [&] {
+        const QRgb p = canvas.outputImage.pixel(200, 200);
+        return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+    };
+    canvas.scaledImageCaptured(noise(400, 225, 2), full);
+    QCOMPARE(canvas.outputImage.size(), full);
+    QVERIFY(red());
+    canvas.imageCaptured(noise(1600, 900, 3));
+    QCOMPARE(canvas.outputImage.size(), full);
+    QVERIFY(red());
+    QCOMPARE(canvas.history.undoCount(), steps);
+}
+
+// A picture taken for printing, and a freeze, wait for the producer's next frame at full size.
+void TestImageCanvas::picturesTakenWaitForAFullFrame()
+{
+    ImageCanvas canvas;
+    canvas.resize(400, 300);
+    canvas.show();
+    const QSize full(1600, 900);
+    const QImage sharp = noise(1600, 900, 4);
+    canvas.scaledImageCaptured(noise(400, 225, 5), full);
+    std::atomic<bool> stop { false };
+    QThread* producer = QThread::create([&] {
+        const QImage small = noise(400, 225, 6);
+        while (!stop) {
+            if (canvas.frameSize(full) == full)
+                canvas.imageCaptured(sharp);
+            else
+                canvas.scaledImageCaptured(small, full);
+            QThread::msleep(5);
+        }
+    });
+    producer->start();
+    QVERIFY(samePixels(canvas.currentImage(), sharp));
+    QCOMPARE(canvas.frameSize(full), QSize(400, 225));
+    stop = true;
+    producer->wait();
+    delete producer;
+
+    // With no frame coming, the smaller one scaled up.
+    canvas.scaledImageCaptured(noise(400, 225, 7), full);
+    QCOMPARE(canvas.currentImage().size(), full);
+
+    canvas.scaledImageCaptured(noise(400, 225, 8), full);
+    {
+        const QMutexLocker locker(&canvas.mutex);
+        canvas.frozen = true;
+    }
+    canvas.scaledImageCaptured(noise(400, 225, 9), full);
+    QCOMPARE(canvas.outputImage.size(), full);
+    canvas.imageCaptured(sharp);
+    canvas.imageCaptured(noise(1600, 900, 10));
+    QVERIFY(samePixels(canvas.currentImage(), sharp));
 }
 
 QTEST_MAIN(TestImageCanvas)

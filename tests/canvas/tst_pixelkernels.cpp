@@ -36,12 +36,15 @@ struct Layout
     int g;
     int b;
     void (*kernel)(uchar*, int, Isa);
+    void (*copying)(const uchar*, uchar*, int, Isa);
     void (*over)(uchar*, const quint32*, int, Isa);
     // QPainter rounds x * a / 255 exactly onto 32-bit pixels, by the 8-bit shortcut onto 24-bit.
     bool exactBlend;
 };
-const Layout rgb888 { 3, 0, 1, 2, &PixelKernels::greyRgb888, &PixelKernels::overRgb888, false };
-const Layout argb32 { 4, 2, 1, 0, &PixelKernels::greyArgb32, &PixelKernels::overArgb32, true };
+const Layout rgb888 { 3, 0, 1, 2, &PixelKernels::greyRgb888, &PixelKernels::greyRgb888,
+    &PixelKernels::overRgb888, false };
+const Layout argb32 { 4, 2, 1, 0, &PixelKernels::greyArgb32, &PixelKernels::greyArgb32,
+    &PixelKernels::overArgb32, true };
 
 // Source-over of a premultiplied pixel as the canvas first did it, channel by channel.
 void over(const Layout& layout, uchar* p, quint32 s)
@@ -132,26 +135,44 @@ void PixelKernelsTest::everyColour()
     }
 }
 
-// Every width up to a few vector steps: the pixels of the row turn grey, the bytes around it
-// (the next row's, in a picture) stay as they were.
+// Every width up to a few vector steps, in place and from one row into another: the pixels
+// turn grey (32-bit ones keep their alpha), the bytes around the row (the next row's, in a
+// picture) stay as they were, and a row read from is left alone.
 void PixelKernelsTest::rowEndsAndNeighbours()
 {
     QFETCH(Isa, isa);
     QRandomGenerator random(5);
     const int guard = 40;
     for (const Layout& layout : { rgb888, argb32 }) {
-        for (int width = 0; width <= 41; ++width) {
-            std::vector<uchar> bytes(size_t(width) * layout.bpp + 2 * guard);
-            for (uchar& b : bytes)
-                b = uchar(random.generate());
-            std::vector<uchar> expected = bytes;
-            for (int x = 0; x < width; ++x) {
-                uchar* p = expected.data() + guard + x * layout.bpp;
-                p[0] = p[1] = p[2] = grey(p[layout.r], p[layout.g], p[layout.b]);
+        for (const bool inPlace : { true, false }) {
+            for (int width = 0; width <= 41; ++width) {
+                std::vector<uchar> bytes(size_t(width) * layout.bpp + 2 * guard);
+                for (uchar& b : bytes)
+                    b = uchar(random.generate());
+                std::vector<uchar> target(bytes.size());
+                for (uchar& b : target)
+                    b = uchar(random.generate());
+                const std::vector<uchar> source = bytes;
+                std::vector<uchar> expected = inPlace ? bytes : target;
+                for (int x = 0; x < width; ++x) {
+                    const uchar* s = source.data() + guard + x * layout.bpp;
+                    uchar* p = expected.data() + guard + x * layout.bpp;
+                    p[0] = p[1] = p[2] = grey(s[layout.r], s[layout.g], s[layout.b]);
+                    if (layout.bpp == 4)
+                        p[3] = s[3];
+                }
+                if (inPlace) {
+                    layout.kernel(bytes.data() + guard, width, isa);
+                } else {
+                    layout.copying(bytes.data() + guard, target.data() + guard, width, isa);
+                    QVERIFY(bytes == source);
+                }
+                QVERIFY2((inPlace ? bytes : target) == expected,
+                    qPrintable(QStringLiteral("%1-byte row of %2, %3")
+                                   .arg(layout.bpp)
+                                   .arg(width)
+                                   .arg(inPlace ? "in place" : "into another")));
             }
-            layout.kernel(bytes.data() + guard, width, isa);
-            QVERIFY2(bytes == expected,
-                qPrintable(QStringLiteral("%1-byte row of %2").arg(layout.bpp).arg(width)));
         }
     }
 }

@@ -310,6 +310,35 @@ private slots:
             QVERIFY(frames[i].ptsUs > frames[i - 1].ptsUs);
     }
 
+    // The slots a late frame leaves empty repeat the picture before it, not the late one, even
+    // when the late one comes into the pool buffer that picture was in.
+    void lateFrameRepeatsThePictureBeforeIt()
+    {
+        const QString path = dir.filePath(QStringLiteral("late.mov"));
+        const QSize size(320, 240);
+        {
+            MovieWriter writer(path, size);
+            QVERIFY(writer.startWriting());
+            writer.startSession(0);
+            const std::vector<uchar> red = solidPicture(size, size.width() * 3, Qt::red);
+            for (int slot = 0; slot < 3; ++slot)
+                appendFrame(writer, red, size, size.width() * 3, slot * 1000000 / 30);
+            // Long enough for the writer to have taken the red frames and freed their buffers.
+            QTest::qWait(300);
+            appendFrame(writer, solidPicture(size, size.width() * 3, Qt::blue), size, size.width() * 3,
+                6 * 1000000 / 30);
+            writer.finishWriting();
+        }
+        MovieReader movie(path);
+        QVERIFY(movie.isOpen());
+        std::vector<DecodedFrame> frames;
+        movie.decodeAll(&frames, nullptr);
+        QCOMPARE(int(frames.size()), 7);
+        for (int i = 0; i < 7; ++i)
+            QVERIFY2(near(frames[size_t(i)].centre, i < 6 ? QColor(Qt::red) : QColor(Qt::blue)),
+                qPrintable(QStringLiteral("frame %1: %2").arg(i).arg(frames[size_t(i)].centre.name())));
+    }
+
     void killedRecordingStaysReadable()
     {
         const QString path = dir.filePath(QStringLiteral("killed.mov"));
