@@ -384,20 +384,27 @@ QRectF ImageCanvas::clippingRect()
 void ImageCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QMutexLocker locker(&mutex);
+    // The picture is scaled into the widget without the lock, so that the next frame never waits
+    // for the painting: the pipeline replaces displayImage and never writes into pixels it shares.
+    QImage picture;
+    {
+        const QMutexLocker locker(&mutex);
+        picture = displayImage;
+    }
     const int ww = width();
     const int wh = height();
     const int margin = framed ? 2 : 0;
     if (!drawingBoardMode)
         painter.fillRect(margin, margin, ww - 2 * margin, wh - 2 * margin, Qt::black);
-    const int iw = displayImage.width();
-    const int ih = displayImage.height();
+    const int iw = picture.width();
+    const int ih = picture.height();
     if (iw > 0 && ih > 0) {
         const double f = std::min(double(ww) / iw, double(wh) / ih);
         const int pw = int(iw * f);
         const int ph = int(ih * f);
-        painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), displayImage);
+        painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), picture);
     }
+    const QMutexLocker locker(&mutex);
     if (osd)
         osd->postPaint(&painter);
     paintNotice(painter);
