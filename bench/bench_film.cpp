@@ -13,29 +13,36 @@
 
 #include <benchmark/benchmark.h>
 #include <mpv/client.h>
+#include <mpv/render.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
 constexpr qint64 playMs = 4000;
 
-// A 1920 x 1080 H.264 film at 30 frames a second, made on first use next to the program.
-QString film(int gop)
+// A 16:9 H.264 film of the given height at 30 frames a second, made on first use next to the program.
+QString film(int gop, int height = 1080)
 {
-    const QString path
-        = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_film_1080p30_gop%1.mp4").arg(gop);
+    const QString path = QCoreApplication::applicationDirPath()
+        + (height == 1080 ? QStringLiteral("/bench_film_1080p30_gop%1.mp4").arg(gop)
+                          : QStringLiteral("/bench_film_%1p30_gop%2.mp4").arg(height).arg(gop));
     if (!QFile::exists(path)) {
         QProcess::execute(QStringLiteral("ffmpeg"),
             { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                 QStringLiteral("lavfi"), QStringLiteral("-i"),
-                QStringLiteral("testsrc2=s=1920x1080:r=30:d=12"), QStringLiteral("-c:v"),
-                QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("fast"),
-                QStringLiteral("-crf"), QStringLiteral("23"), QStringLiteral("-g"), QString::number(gop),
-                QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path });
+                QStringLiteral("testsrc2=s=%1x%2:r=30:d=12").arg(height * 16 / 9).arg(height),
+                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                QStringLiteral("fast"), QStringLiteral("-crf"), QStringLiteral("23"), QStringLiteral("-g"),
+                QString::number(gop), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path });
     }
     return path;
 }
@@ -90,6 +97,16 @@ public:
     void imageCaptured(const QImage& image) override
     {
         canvas.imageCaptured(image);
+        count(image);
+    }
+    void scaledImageCaptured(const QImage& image, const QSize& fullSize) override
+    {
+        canvas.scaledImageCaptured(image, fullSize);
+        count(image);
+    }
+    QSize frameSize(const QSize& full) override { return canvas.frameSize(full); }
+    void count(const QImage& image)
+    {
         uint key = 0;
         for (int y = 8; y < image.height(); y += 16) {
             const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -113,13 +130,17 @@ public:
     std::atomic<uint> lastKey { 0 };
 };
 
-// Normal play into the canvas at the display's pace.
+// Normal play into a 1280 x 720 canvas on screen, painted as in the program, at the display's
+// pace: (film height). Frames the film had in the time but the canvas never received count as
+// dropped.
 void filmIntoCanvas(benchmark::State& state)
 {
-    const QString path = film(30);
+    const int height = int(state.range(0));
+    const QString path = film(30, height);
     for (auto _ : state) {
         CountingCanvas sink;
         sink.canvas.resize(1280, 720);
+        sink.canvas.show();
         FilmSource source(&sink);
         source.setFile(path);
         waitFor([&] { return sink.delivered > 0; });
@@ -134,8 +155,108 @@ void filmIntoCanvas(benchmark::State& state)
         const int frames = sink.distinct - distinct;
         state.SetIterationTime(seconds);
         state.counters["film_fps"] = frames / seconds;
+        state.counters["dropped_per_s"] = std::max(0.0, 30.0 - frames / seconds);
         state.counters["deliveries_per_s"] = (sink.delivered - delivered) / seconds;
         state.counters["cpu_ms_per_frame"] = (cpuSeconds() - cpu) * 1000.0 / qMax(frames, 1);
+    }
+}
+
+// libmpv's software rendering on its own, the reference for the film into the canvas: the same
+// player options and render target, each new frame rendered as soon as the player offers it, and
+// nothing done with it: (film height, target width, 0 for the film's own).
+void mpvRendering(benchmark::State& state)
+{
+    const int height = int(state.range(0));
+    const int filmWidth = height * 16 / 9;
+    const int width = state.range(1) > 0 ? int(state.range(1)) : filmWidth;
+    const int targetHeight = int(std::lround(double(width) * height / filmWidth));
+    const QByteArray path = QFile::encodeName(film(30, height));
+    for (auto _ : state) {
+        mpv_handle* mpv = mpv_create();
+        const char* const options[][2] = { { "config", "no" }, { "vo", "libmpv" }, { "ao", "null" },
+            { "hwdec", "no" }, { "keep-open", "yes" }, { "video-timing-offset", "0" } };
+        for (const auto& option : options)
+            mpv_set_option_string(mpv, option[0], option[1]);
+        mpv_initialize(mpv);
+        char apiType[] = MPV_RENDER_API_TYPE_SW;
+        mpv_render_param create[]
+            = { { MPV_RENDER_PARAM_API_TYPE, apiType }, { MPV_RENDER_PARAM_INVALID, nullptr } };
+        mpv_render_context* render = nullptr;
+        mpv_render_context_create(&render, mpv, create);
+
+        struct Wake
+        {
+            std::mutex mutex;
+            std::condition_variable cv;
+            bool pending = false;
+            bool quit = false;
+        } wake;
+        mpv_render_context_set_update_callback(
+            render,
+            [](void* context) {
+                auto* w = static_cast<Wake*>(context);
+                {
+                    std::lock_guard<std::mutex> lock(w->mutex);
+                    w->pending = true;
+                }
+                w->cv.notify_one();
+            },
+            &wake);
+        std::atomic<int> rendered { 0 };
+        std::thread renderer([&] {
+            size_t stride = (size_t(width) * 4 + 63) / 64 * 64;
+            auto* pixels = static_cast<uchar*>(std::aligned_alloc(64, stride * size_t(targetHeight)));
+            std::unique_lock<std::mutex> lock(wake.mutex);
+            while (true) {
+                wake.cv.wait(lock, [&] { return wake.pending || wake.quit; });
+                if (wake.quit)
+                    break;
+                wake.pending = false;
+                lock.unlock();
+                if (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME) {
+                    mpv_render_frame_info info { 0, 0 };
+                    mpv_render_context_get_info(render, { MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info });
+                    int size[2] = { width, targetHeight };
+                    char format[] = "bgr0";
+                    int block = 0;
+                    mpv_render_param params[] = { { MPV_RENDER_PARAM_SW_SIZE, size },
+                        { MPV_RENDER_PARAM_SW_FORMAT, format }, { MPV_RENDER_PARAM_SW_STRIDE, &stride },
+                        { MPV_RENDER_PARAM_SW_POINTER, pixels },
+                        { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
+                        { MPV_RENDER_PARAM_INVALID, nullptr } };
+                    if (mpv_render_context_render(render, params) >= 0
+                        && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
+                        && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW))
+                        ++rendered;
+                }
+                lock.lock();
+            }
+            std::free(pixels);
+        });
+
+        const char* command[] = { "loadfile", path.constData(), nullptr };
+        mpv_command(mpv, command);
+        waitFor([&] { return rendered > 0; });
+        spin(300);
+        const int first = rendered;
+        const double cpu = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        spin(playMs);
+        const double seconds = wall.elapsed() / 1000.0;
+        const int frames = rendered - first;
+        state.SetIterationTime(seconds);
+        state.counters["film_fps"] = frames / seconds;
+        state.counters["dropped_per_s"] = std::max(0.0, 30.0 - frames / seconds);
+        state.counters["cpu_ms_per_frame"] = (cpuSeconds() - cpu) * 1000.0 / qMax(frames, 1);
+        {
+            std::lock_guard<std::mutex> lock(wake.mutex);
+            wake.quit = true;
+        }
+        wake.cv.notify_one();
+        renderer.join();
+        mpv_render_context_free(render);
+        mpv_terminate_destroy(mpv);
     }
 }
 
@@ -298,7 +419,22 @@ BENCHMARK(trickPlayPictures)
     ->Iterations(1)
     ->Repetitions(3);
 BENCHMARK(firstPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(filmIntoCanvas)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(filmIntoCanvas)
+    ->Arg(1080)
+    ->Arg(2160)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(mpvRendering)
+    ->Args({ 1080, 0 })
+    ->Args({ 1080, 1280 })
+    ->Args({ 2160, 0 })
+    ->Args({ 2160, 1280 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK(mpvAlone)
     ->Arg(0)
     ->Arg(1)

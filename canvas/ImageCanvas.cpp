@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -35,6 +36,8 @@ const int refreshIntervalMs = 40;
 const int maximumZoom = 6;
 const int boardWidth = 1280;
 const int boardHeight = 720;
+// How long a picture taken from a film rendered smaller waits for the film's next frame at full size.
+const int fullFrameWaitMs = 500;
 
 // Larger sizes overflow the text layout's fixed-point arithmetic; smaller ones have no glyphs.
 constexpr int minimumFontSize = 1;
@@ -60,17 +63,57 @@ ImageCanvas::ImageCanvas(QWidget* parent)
     imageCaptured(QImage(QStringLiteral(":/icons/Background/MAIN_WINDOWS.png")));
     refreshTimer.setInterval(refreshIntervalMs);
     connect(&refreshTimer, &QTimer::timeout, this, &ImageCanvas::autoRefresh);
+    symbolTimer.setSingleShot(true);
+    symbolTimer.setInterval(refreshIntervalMs);
+    connect(&symbolTimer, &QTimer::timeout, this, [this] { update(); });
 }
 
 ImageCanvas::~ImageCanvas() = default;
 
 void ImageCanvas::imageCaptured(const QImage& image)
 {
+    present(FrameProcessing::ownedPicture(image), image.size());
+}
+
+void ImageCanvas::scaledImageCaptured(const QImage& image, const QSize& fullSize)
+{
+    const bool smaller = fullSize.width() >= image.width() && fullSize.height() >= image.height();
+    present(FrameProcessing::ownedPicture(image), smaller ? fullSize : image.size());
+}
+
+void ImageCanvas::present(const QImage& picture, const QSize& fullSize)
+{
     {
         QMutexLocker locker(&mutex);
-        runPipeline(FrameProcessing::ownedPicture(image));
+        runPipeline(picture, fullSize);
     }
     requestRepaint();
+}
+
+QSize ImageCanvas::frameSize(const QSize& full)
+{
+    QMutexLocker locker(&mutex);
+    if (full.isEmpty() || shownArea.isEmpty() || needsFullSize())
+        return full;
+    // The pipeline's output keeps the picture's own shape, turned or not, and is fitted whole.
+    const double f
+        = std::min(double(shownArea.width()) / full.width(), double(shownArea.height()) / full.height());
+    if (f >= 1.0)
+        return full;
+    return QSize(
+        std::max(1, int(std::lround(full.width() * f))), std::max(1, int(std::lround(full.height() * f))));
+}
+
+bool ImageCanvas::needsFullSize() const
+{
+    return mouseMode != MOUSE_HAND || hasPainting || frozen || snapshotActive || fullSizeWanted
+        || effectMode == EFFECT_MOSAIC || scale > minimumScale();
+}
+
+void ImageCanvas::restoreFullSize()
+{
+    if (!sourceImage.isNull() && sourceImage.size() != sourceSize && needsFullSize())
+        runPipeline(sourceImage, sourceSize);
 }
 
 void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha)
@@ -81,7 +124,7 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         QMutexLocker locker(&mutex);
         const QImage incoming
             = empty ? QImage() : FrameProcessing::unpack(bytes, width, height, flipVertical, hasAlpha);
-        const QImage output = runPipeline(incoming);
+        const QImage output = runPipeline(incoming, incoming.size());
         // An untouched incoming picture is already what the buffer holds.
         const bool untouched = !output.isNull() && output.constBits() == incoming.constBits();
         if (!empty && !untouched && output.width() == width && output.height() == height)
@@ -106,20 +149,33 @@ void ImageCanvas::requestRepaint()
         Qt::QueuedConnection);
 }
 
-QImage ImageCanvas::runPipeline(const QImage& incoming)
+QImage ImageCanvas::runPipeline(const QImage& incoming, const QSize& fullSize)
 {
-    ++frames;
     QImage working;
-    if (frozen && !sourceImage.isNull()) {
+    // A freeze that caught a frame scaled up from a smaller rendition takes the next one of its own
+    // at full size instead, a frame later.
+    const bool whole = incoming.size() == fullSize;
+    if (frozen && !sourceImage.isNull() && !(sourceScaledUp && whole && fullSize == sourceSize)) {
         working = sourceImage;
     } else {
         sourceImage = incoming;
+        sourceSize = fullSize;
+        sourceScaledUp = false;
         working = incoming;
     }
+    if (working.size() != sourceSize && needsFullSize()) {
+        // Rendered smaller just before something came to need every pixel: scaled up until the
+        // producer's next frame comes at full size.
+        working = working.scaled(sourceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        sourceImage = working;
+        sourceScaledUp = true;
+    }
+    if (fullSizeWanted && working.size() == sourceSize && !sourceScaledUp)
+        fullFrame.wakeAll();
 
-    if (working.size() != imageSize) {
+    if (sourceSize != imageSize) {
         const bool wasEmpty = imageSize.isEmpty();
-        imageSize = working.size();
+        imageSize = sourceSize;
         paintLayer = QImage(
             rotation % 2 == 1 ? imageSize.transposed() : imageSize, QImage::Format_ARGB32_Premultiplied);
         paintLayer.fill(Qt::transparent);
@@ -138,6 +194,11 @@ QImage ImageCanvas::runPipeline(const QImage& incoming)
     state.flipped = flipped;
     state.blank = blank;
     state.scale = scale;
+    if (working.size() != imageSize && rotation % 2 == 1) {
+        // Shown whole, as at full size, at the smaller picture's own fitting scale.
+        const QSize size = working.size();
+        state.scale = std::min(double(size.width()) / size.height(), double(size.height()) / size.width());
+    }
     state.viewport = QPoint(viewportX, viewportY);
     state.effect = effectMode;
     state.mask = maskMode;
@@ -145,10 +206,12 @@ QImage ImageCanvas::runPipeline(const QImage& incoming)
     state.tiles = &paintTiles;
     const QImage output = FrameProcessing::process(std::move(working), state);
 
-    if (snapshotActive)
+    // A snapshot waits for a frame with the film's every pixel.
+    if (snapshotActive && !sourceScaledUp)
         takeSnapshot(output);
     outputImage = output;
     displayImage = output;
+    lastPresented = presented();
     return output;
 }
 
@@ -164,24 +227,33 @@ void ImageCanvas::stopAutoRefresh()
 
 ImageCanvas::Presented ImageCanvas::presented() const
 {
-    const bool timed = snapshotActive || (osd && osd->showsTimedSymbols());
-    return { frames, changes, rotation, scale, viewportX, viewportY, int(effectMode), int(maskMode), frozen,
-        hasPainting, size(), timed };
+    return { changes, rotation, mirrored, flipped, blank, scale, viewportX, viewportY, int(effectMode),
+        int(maskMode), frozen, hasPainting, widgetSize };
+}
+
+bool ImageCanvas::presentationChanged() const
+{
+    // A snapshot series is taken from the pipeline's runs.
+    return snapshotActive || !(presented() == lastPresented);
+}
+
+bool ImageCanvas::wantsFrame(bool repeat)
+{
+    QMutexLocker locker(&mutex);
+    const bool held = frozen && !sourceImage.isNull();
+    return (!repeat && !held) || presentationChanged();
 }
 
 void ImageCanvas::autoRefresh()
 {
     {
         QMutexLocker locker(&mutex);
-        // A still picture is presented again only when something that shapes it changed; symbols
-        // on their clocks and a snapshot series need the runs while they last, and one more after.
-        const Presented now = presented();
-        if (!now.timed && now == lastRefresh)
+        // A still picture is presented again only when something that shapes it changed.
+        if (!presentationChanged())
             return;
+        runPipeline(FrameProcessing::ownedPicture(sourceImage), sourceSize);
     }
-    imageCaptured(sourceImage);
-    QMutexLocker locker(&mutex);
-    lastRefresh = presented();
+    update();
 }
 
 void ImageCanvas::setDrawingBoardMode(bool on)
@@ -205,6 +277,15 @@ void ImageCanvas::fillCanvas(const QColor& colour)
 QImage ImageCanvas::currentImage()
 {
     QMutexLocker locker(&mutex);
+    if (sourceImage.size() != sourceSize || sourceScaledUp) {
+        // Taken to be printed or kept: the producer renders its next frame at full size, which
+        // comes within a frame or two; one that does not come leaves the picture scaled up.
+        fullSizeWanted = true;
+        const QDeadlineTimer deadline(fullFrameWaitMs);
+        while ((sourceImage.size() != sourceSize || sourceScaledUp) && fullFrame.wait(&mutex, deadline)) { }
+        restoreFullSize();
+        fullSizeWanted = false;
+    }
     return outputImage.copy();
 }
 
@@ -389,6 +470,8 @@ void ImageCanvas::paintEvent(QPaintEvent*)
     QImage picture;
     {
         const QMutexLocker locker(&mutex);
+        // The screen, and with it the pixel ratio, may have changed.
+        shownArea = size() * devicePixelRatioF();
         picture = displayImage;
     }
     const int ww = width();
@@ -402,11 +485,18 @@ void ImageCanvas::paintEvent(QPaintEvent*)
         const double f = std::min(double(ww) / iw, double(wh) / ih);
         const int pw = int(iw * f);
         const int ph = int(ih * f);
-        painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), picture);
+        // The pipeline's 32-bit pictures are opaque: drawn as such, they are copied, not blended.
+        const QImage opaque = picture.format() == QImage::Format_ARGB32
+            ? QImage(picture.constBits(), iw, ih, int(picture.bytesPerLine()), QImage::Format_RGB32)
+            : picture;
+        painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), opaque);
     }
     const QMutexLocker locker(&mutex);
-    if (osd)
+    if (osd) {
         osd->postPaint(&painter);
+        if (osd->showsTimedSymbols())
+            symbolTimer.start();
+    }
     paintNotice(painter);
     if (!framed)
         return;
@@ -494,12 +584,20 @@ void ImageCanvas::paintNotice(QPainter& painter)
 void ImageCanvas::resizeEvent(QResizeEvent*)
 {
     QMutexLocker locker(&mutex);
+    widgetSize = size();
+    shownArea = size() * devicePixelRatioF();
     zoom(centerPoint(), int(scale));
 }
 
 void ImageCanvas::setMouseMode(ImageCanvas::MouseMode mode)
 {
-    mouseMode = mode;
+    {
+        QMutexLocker locker(&mutex);
+        mouseMode = mode;
+        // Every tool but the hand maps the mouse onto the picture's full size.
+        restoreFullSize();
+    }
+    update();
     if (mode != MOUSE_TEXT)
         endTextEditing();
 }
@@ -643,8 +741,10 @@ bool ImageCanvas::stepHistory(bool back)
             recordEdit();
         change = back ? history.undo(paintLayer, filledColour) : history.redo(paintLayer, filledColour);
         ++changes;
-        if (change.done && !change.fill.isValid())
+        if (change.done && !change.fill.isValid()) {
             hasPainting = true;
+            restoreFullSize();
+        }
         if (change.fill.isValid())
             filledColour = change.fill;
     }

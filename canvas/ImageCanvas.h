@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWaitCondition>
 #include <QWidget>
 
 #include <atomic>
@@ -70,8 +71,14 @@ public:
     // ICaptureCB
     void imageCaptured(const QImage& image) override;
     void imageCaptured(void* data, int width, int height, bool flipVertical, bool hasAlpha) override;
+    // The size the picture is shown at, in device pixels, while nothing needs every pixel: not
+    // zoomed, frozen, painted over, drawn on, mosaicked, snapshotted or printed.
+    QSize frameSize(const QSize& full) override;
+    void scaledImageCaptured(const QImage& image, const QSize& fullSize) override;
     void startAutoRefresh() override;
     void stopAutoRefresh() override;
+    // A held (frozen) picture treats a new frame as a repeat: only a change over it is wanted.
+    bool wantsFrame(bool repeat) override;
 
     void setDrawingBoardMode(bool on);
     void fillCanvas(const QColor& colour);
@@ -190,9 +197,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A picture of ours through the pipeline and a repaint asked for.
+    void present(const QImage& picture, const QSize& fullSize);
     // A new picture (or the frozen one) through the pipeline, the result kept for display and
-    // returned; `mutex` held.
-    QImage runPipeline(const QImage& incoming);
+    // returned; `mutex` held. `fullSize` is larger than the picture when the producer rendered it
+    // smaller at our asking.
+    QImage runPipeline(const QImage& incoming, const QSize& fullSize);
+    // With `mutex` held: whether something shown or taken needs the picture's every pixel.
+    bool needsFullSize() const;
+    // Brings a picture rendered smaller back to its full size at once, for tools that map the
+    // mouse onto it; `mutex` held.
+    void restoreFullSize();
     // The snapshot step of the pipeline, on the processed picture, with `mutex` held.
     void takeSnapshot(const QImage& output);
     // Asks the GUI thread to paint the newest processed picture; any thread, no lock needed.
@@ -219,12 +234,14 @@ private:
     double layerPixelsPerWidgetPixel() const;
     int penWidth() const;
 
-    // What a re-presentation of the still picture would show, to skip one that changes nothing.
+    // What shaped the picture last presented, to skip a re-presentation that changes nothing.
     struct Presented
     {
-        quint64 frames = 0;
         quint64 changes = 0;
         int rotation = 0;
+        bool mirrored = false;
+        bool flipped = false;
+        bool blank = false;
         double scale = 0;
         int viewportX = 0;
         int viewportY = 0;
@@ -233,23 +250,36 @@ private:
         bool frozen = false;
         bool hasPainting = false;
         QSize widget;
-        bool timed = false;
         bool operator==(const Presented& o) const
         {
-            return frames == o.frames && changes == o.changes && rotation == o.rotation && scale == o.scale
-                && viewportX == o.viewportX && viewportY == o.viewportY && effect == o.effect
-                && mask == o.mask && frozen == o.frozen && hasPainting == o.hasPainting && widget == o.widget
-                && timed == o.timed;
+            return changes == o.changes && rotation == o.rotation && mirrored == o.mirrored
+                && flipped == o.flipped && blank == o.blank && scale == o.scale && viewportX == o.viewportX
+                && viewportY == o.viewportY && effect == o.effect && mask == o.mask && frozen == o.frozen
+                && hasPainting == o.hasPainting && widget == o.widget;
         }
     };
+    // With `mutex` held.
     Presented presented() const;
-    quint64 frames = 0; // pictures through the pipeline
+    bool presentationChanged() const;
     quint64 changes = 0; // edits of the annotation layer
-    Presented lastRefresh;
+    Presented lastPresented;
+    // The widget's size as the pipeline's threads may read it; follows resizeEvent.
+    QSize widgetSize;
+    // Repaints the display while a symbol on its clock is up, so that it goes when its time is.
+    QTimer symbolTimer;
     // A press that began an edit of the layer, not yet recorded.
     bool editing = false;
     // The colour of the board picture fillCanvas last made; invalid before the first.
     QColor filledColour;
+    // The full size of sourceImage, which is smaller when rendered so; and whether sourceImage was
+    // scaled up from such a rendition, waiting for a frame of its own at full size.
+    QSize sourceSize;
+    bool sourceScaledUp = false;
+    // The picture's area of the widget in device pixels; written by the GUI thread, under `mutex`.
+    QSize shownArea;
+    // A print waits for a frame at full size; runPipeline() wakes it.
+    bool fullSizeWanted = false;
+    QWaitCondition fullFrame;
     Notice currentNotice = Notice::None;
     RecordingNote currentNote = RecordingNote::None;
 };

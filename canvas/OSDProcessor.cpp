@@ -53,6 +53,7 @@ void OSDProcessor::osdMask()
 {
     maskTimer->start();
     maskIcon = osdImage(EffectTable::maskIcon(canvas->maskMode, EffectTable::Display));
+    shown();
 }
 
 void OSDProcessor::osdEffect()
@@ -60,6 +61,7 @@ void OSDProcessor::osdEffect()
     effectTimer->start();
     effectIcon = osdImage(EffectTable::effectIcon(canvas->effectMode, EffectTable::Display));
     effectText = EffectTable::effectName(canvas->effectMode);
+    shown();
 }
 
 void OSDProcessor::osdBrightness()
@@ -71,6 +73,7 @@ void OSDProcessor::osdBrightness()
     brightnessLongImage = osdImage(QStringLiteral("OSD_BRIGHTNESS_BK_LONG"));
     brightnessBarImage = osdImage(QStringLiteral("OSD_BRIGHTNESS_BAR"));
     brightnessCenterImage = osdImage(QStringLiteral("OSD_BRIGHTNESS_BAR_CENTER"));
+    shown();
 }
 
 void OSDProcessor::osdZoomIn()
@@ -78,6 +81,7 @@ void OSDProcessor::osdZoomIn()
     zoomTimer->start();
     zoomIcon = osdImage(QStringLiteral("OSD_ZOOM_IN"));
     zoomText = currentZoomText();
+    shown();
 }
 
 void OSDProcessor::osdZoomOut()
@@ -85,17 +89,20 @@ void OSDProcessor::osdZoomOut()
     zoomTimer->start();
     zoomIcon = osdImage(QStringLiteral("OSD_ZOOM_OUT"));
     zoomText = currentZoomText();
+    shown();
 }
 
 void OSDProcessor::osdOpticalZoomOn()
 {
     zoomText.clear();
     opticalZoomShown = true;
+    shown();
 }
 
 void OSDProcessor::osdOpticalZoomOff()
 {
     opticalZoomShown = false;
+    shown();
 }
 
 void OSDProcessor::osdRotate()
@@ -103,34 +110,40 @@ void OSDProcessor::osdRotate()
     rotateTimer->start();
     rotateIcon = osdImage(QStringLiteral("OSD_ROTATE"));
     rotateText = QStringLiteral("%1").arg(canvas->rotation * 90);
+    shown();
 }
 
 void OSDProcessor::osdMirror(bool vertical)
 {
     mirrorTimer->start();
     mirrorIcon = osdImage(vertical ? QStringLiteral("OSD_FLIP") : QStringLiteral("OSD_MIRROR"));
+    shown();
 }
 
 void OSDProcessor::osdAutoFocus()
 {
     autoFocusTimer->start();
     autoFocusIcon = osdImage(QStringLiteral("OSD_AUTOFOCUS"));
+    shown();
 }
 
 void OSDProcessor::osdFreeze()
 {
     freezeIcon = osdImage(QStringLiteral("OSD_FREEZE"));
+    shown();
 }
 
 void OSDProcessor::osdRecord()
 {
     recordTimer->start();
     recordIcon = osdImage(QStringLiteral("OSD_TIME"));
+    shown();
 }
 
 void OSDProcessor::stopOsdRecord()
 {
     recordTimer->invalidate();
+    shown();
 }
 
 void OSDProcessor::osdSnapshot()
@@ -185,11 +198,19 @@ void OSDProcessor::paintImageText(QPainter* painter, int x, int y, SkinImage ima
 bool OSDProcessor::showsTimedSymbols() const
 {
     for (const Stopwatch* timer :
-        { maskTimer, effectTimer, brightnessTimer, zoomTimer, rotateTimer, autoFocusTimer })
+        { maskTimer, effectTimer, brightnessTimer, zoomTimer, rotateTimer, mirrorTimer, autoFocusTimer })
         if (within(timer, 999))
             return true;
-    // The recording clock counts the seconds.
-    return within(snapshotFlashTimer, 499) || within(clipTimer, 899) || recordTimer->isValid();
+    // The recording clock counts the seconds; the camera zoom follows the lens.
+    return within(snapshotFlashTimer, 499) || within(clipTimer, 899) || recordTimer->isValid()
+        || opticalZoomShown;
+}
+
+// A still picture gets no frame that would paint the change: the canvas's own paints take over
+// from here while a symbol is on its clock.
+void OSDProcessor::shown()
+{
+    canvas->update();
 }
 
 bool OSDProcessor::within(const Stopwatch* timer, qint64 milliseconds) const

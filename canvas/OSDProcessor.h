@@ -85,6 +85,7 @@ public:
     LiveSourceBase* camera() const { return liveCamera; }
 
 private:
+    void shown();
     bool within(const Stopwatch* timer, qint64 milliseconds) const;
     QString currentZoomText();
     void paintBrightnessScale(QPainter* painter, int w, int h);

@@ -25,6 +25,7 @@ run_ctest() {
 # What testing adds to what building and running need (scripts/setup.sh installs both).
 export REVUZA_TEST_PACKAGES="ffmpeg imagemagick libimage-exiftool-perl
   xvfb xauth x11-utils x11-xserver-utils xdotool poppler-utils xclip weston
+  xserver-xorg-core xserver-xorg-video-dummy
   cups cups-bsd printer-driver-cups-pdf
   clang libclang-rt-14-dev clang-format clang-tidy
   desktop-file-utils appstream pulseaudio pulseaudio-utils"

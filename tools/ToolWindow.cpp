@@ -32,13 +32,19 @@ void ToolWindow::alignToToolButton()
         move(corner);
         return;
     }
-    // The limits are the work area's extent from the global origin, not its right and bottom edges.
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // On the primary screen the limits are its work area's extent from the global origin, not its
+    // right and bottom edges. A button on another screen keeps its popup on that screen.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QScreen* screen = toolButton->screen();
+    const QRect area = primary->availableGeometry();
+    QPoint limit(area.width(), area.height());
+    if (screen && screen != primary)
+        limit = screen->availableGeometry().bottomRight() + QPoint(1, 1);
     QPoint corner = toolButton->mapToGlobal(QPoint(toolButton->width() + 3, 0));
-    if (corner.x() + width() > area.width())
-        corner.setX(area.width() - width());
-    if (corner.y() + height() > area.height())
-        corner.setY(area.height() - height());
+    if (corner.x() + width() > limit.x())
+        corner.setX(limit.x() - width());
+    if (corner.y() + height() > limit.y())
+        corner.setY(limit.y() - height());
     move(corner);
 }
 

@@ -21,8 +21,8 @@ class ToolWindow : public FramelessWindow
 public:
     ToolWindow(QImage background, ImageButton* toolButton, QWidget* parent, QString title);
 
-    // 3 pixels right of the tool button, pushed back inside the primary screen's work area (inside
-    // the main window when floating over it).
+    // 3 pixels right of the tool button, pushed back inside the work area of the button's screen
+    // (inside the main window when floating over it).
     void alignToToolButton();
 
     bool eventFilter(QObject* watched, QEvent* event) override;

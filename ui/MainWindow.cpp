@@ -619,6 +619,12 @@ void MainWindow::toggleFullScreen()
         auto* layout = new QVBoxLayout(presentation);
         layout->setContentsMargins(0, 0, 0, 0);
         keyboard->addWindow(presentation);
+        // An unplugged projector would take the picture out of sight; Qt moves the window from a
+        // screen only after this signal.
+        connect(qGuiApp, &QGuiApplication::screenRemoved, presentation, [this](QScreen* gone) {
+            if (isFullScreenShown() && presentation->windowHandle()->screen() == gone)
+                leaveFullScreen();
+        });
     }
     QScreen* target = presentationScreen();
     presentation->setGeometry(target->geometry());

@@ -55,7 +55,7 @@ public:
     QMetaObject::Connection whenModeChanges(QObject* context, std::function<void()> onChange) override;
 
     // Full screen shows the current canvas alone on the presentation screen; the window itself
-    // stays as it is, and is what comes back.
+    // stays as it is, and is what comes back, also when that screen goes away.
     void toggleFullScreen();
     bool isFullScreenShown() const;
     // The screen full screen goes to: the other one when the settings ask for it and there is one.

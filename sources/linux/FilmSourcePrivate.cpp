@@ -23,8 +23,9 @@
 namespace {
 QByteArray audioOutputs = "pulse,alsa,null";
 
-// A repeated frame is handed over again at the canvas's own still-picture rate, so that drawings
-// over a film that shows no new frames stay live without a full-rate pipeline on the same picture.
+// A repeated frame is handed over again, at most at the canvas's own still-picture rate and only
+// when something over it changed, so that drawings over a film that shows no new frames (at its
+// end) stay live without re-presenting an unchanged picture.
 constexpr auto repeatInterval = std::chrono::milliseconds(40);
 
 // A local file stays a local file: no configuration, scripts, key bindings, on-screen controller,
@@ -253,8 +254,10 @@ void FilmSourcePrivate::stopDisplayLink()
     {
         std::lock_guard<std::mutex> lock(frameMutex);
         linkActive = false;
-        // The render thread takes over whatever the player queued meanwhile.
+        // The render thread takes over whatever the player queued meanwhile, and brings a frame
+        // rendered smaller for play back to full size for whatever comes next.
         updatePending = true;
+        fullRenderOwed = hasFrame && QSize(frameWidth, frameHeight) != renderedFrom;
     }
     frameWake.notify_all();
 }
@@ -328,7 +331,12 @@ void FilmSourcePrivate::refresh()
     if (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)
         framePending = true;
     const bool fresh = framePending && renderFrame();
-    if (hasFrame && (fresh || Clock::now() - lastDelivery >= repeatInterval))
+    const bool repeat = Clock::now() - lastDelivery >= repeatInterval;
+    // A picture that stands still, at the end or between the frames of a slow film, follows the
+    // size the sink wants.
+    const bool resized
+        = !fresh && repeat && hasFrame && targetSize() != QSize(frameWidth, frameHeight) && renderFrame(true);
+    if (hasFrame && (fresh || resized || (repeat && sink->wantsFrame(true))))
         deliver();
 }
 
@@ -337,7 +345,9 @@ void FilmSourcePrivate::renderLoop()
     std::unique_lock<std::mutex> lock(frameMutex);
     // While the display-refresh thread runs, it pulls the frames and shows the one after a seek.
     const auto work = [this] {
-        return quit || (!linkActive && (updatePending || (deliveryOwed && hasFrame) || framePending));
+        return quit
+            || (!linkActive
+                && (updatePending || (deliveryOwed && hasFrame) || framePending || fullRenderOwed));
     };
     while (true) {
         frameWake.wait(lock, work);
@@ -351,10 +361,16 @@ void FilmSourcePrivate::renderLoop()
         // Paused or in trick play, a new frame is the one a seek asked for: show it at once rather
         // than when the player reports the seek done, which it does only after its own timeout.
         if (framePending && renderFrame() && q->loaded) {
+            fullRenderOwed = false;
             deliveryOwed = false;
             deliveredSinceSeek = true;
             awaitingSeek = false;
             deliver();
+        }
+        if (fullRenderOwed) {
+            fullRenderOwed = false;
+            if (renderFrame(true) && q->loaded)
+                deliver();
         }
         if (deliveryOwed && hasFrame) {
             deliveryOwed = false;
@@ -364,10 +380,22 @@ void FilmSourcePrivate::renderLoop()
     }
 }
 
-bool FilmSourcePrivate::renderFrame()
+QSize FilmSourcePrivate::targetSize() const
+{
+    const QSize full(videoWidth, videoHeight);
+    if (!linkActive)
+        return full;
+    const QSize asked = sink->frameSize(full);
+    const bool smaller = !asked.isEmpty() && asked.width() <= full.width() && asked.height() <= full.height();
+    return smaller ? asked : full;
+}
+
+bool FilmSourcePrivate::renderFrame(bool again)
 {
     mpv_render_frame_info info { MPV_RENDER_FRAME_INFO_PRESENT, 0 };
     if (videoWidth <= 0 || videoHeight <= 0) {
+        if (again)
+            return false;
         // The player waits up to 200 ms for each frame it queues to be rendered, also one without
         // a picture between two films: a scratch target lets it go on at once. It tells a new
         // film's size only once that film's first frame is rendered, so that frame is drawn once
@@ -378,20 +406,37 @@ bool FilmSourcePrivate::renderFrame()
             firstFrameOwed = true;
         return false;
     }
-    if (videoWidth != frameWidth || videoHeight != frameHeight) {
-        // Pointer and stride on 64 bytes keep mpv on its fast conversion path.
-        frameWidth = videoWidth;
-        frameHeight = videoHeight;
-        stride = (size_t(frameWidth) * 4 + 63) / 64 * 64;
-        pixels.reset(static_cast<uchar*>(std::aligned_alloc(64, stride * size_t(frameHeight))));
+    const QSize full(videoWidth, videoHeight);
+    if (full != renderedFrom) {
+        renderedFrom = full;
         hasFrame = false;
     }
-    framePending = false;
-    if (!pixels)
+    if (again && !hasFrame)
         return false;
+    const QSize target = targetSize();
+    bool replaced = false;
+    if (target.width() != frameWidth || target.height() != frameHeight) {
+        // Pointer and stride on 64 bytes keep mpv on its fast conversion path.
+        frameWidth = target.width();
+        frameHeight = target.height();
+        stride = (size_t(frameWidth) * 4 + 63) / 64 * 64;
+        pixels.reset(static_cast<uchar*>(std::aligned_alloc(64, stride * size_t(frameHeight))));
+        replaced = true;
+    }
+    if (!again)
+        framePending = false;
+    if (!pixels) {
+        hasFrame = false;
+        return false;
+    }
     mpv_render_context_get_info(render, { MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info });
-    if (!renderTo(pixels.get(), frameWidth, frameHeight, stride))
+    if (!renderTo(pixels.get(), frameWidth, frameHeight, stride)) {
+        if (replaced)
+            hasFrame = false;
         return false;
+    }
+    if (again)
+        return true;
     const bool fresh = isFresh(info) || firstFrameOwed;
     firstFrameOwed = false;
     hasFrame = hasFrame || fresh;
@@ -428,5 +473,8 @@ void FilmSourcePrivate::deliver()
     // bgr0 is the memory layout of RGB32; the sink converts and copies before it returns.
     const QImage image(pixels.get(), frameWidth, frameHeight, int(stride), QImage::Format_RGB32);
     lastDelivery = Clock::now();
-    sink->imageCaptured(image);
+    if (QSize(frameWidth, frameHeight) == renderedFrom)
+        sink->imageCaptured(image);
+    else
+        sink->scaledImageCaptured(image, renderedFrom);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -20,11 +21,12 @@ struct mpv_handle;
 struct mpv_render_context;
 struct mpv_render_frame_info;
 
-// The film source's player: libmpv decoding into a software render context at the film's own
-// size. Frames are rendered by the display-refresh thread while playing normally and, while it is
-// off, by a render thread of ours that follows the player's update callback; the latter hands each
-// new frame to the sink as soon as it is rendered, and the frame once more after a completed seek
-// that brought none. mpv's callbacks only wake our threads.
+// The film source's player: libmpv decoding into a software render context. Frames are rendered by
+// the display-refresh thread while playing normally, at the size the sink asks for, and, while it
+// is off, at the film's own size by a render thread of ours that follows the player's update
+// callback; the latter hands each new frame to the sink as soon as it is rendered, and the frame
+// once more after a completed seek that brought none or at full size after play rendered it
+// smaller. mpv's callbacks only wake our threads.
 class FilmSourcePrivate
 {
 public:
@@ -74,8 +76,12 @@ private:
     static void updateCallback(void* context);
     void refresh();
     void renderLoop();
-    bool renderFrame();
+    // A new frame, or with `again` the one last rendered, into the frame buffer; true for a new
+    // one, or with `again` once it is rendered anew.
+    bool renderFrame(bool again = false);
     static bool isFresh(const mpv_render_frame_info& info);
+    // The size to render at: the sink's choice while the display refresh paces the film.
+    QSize targetSize() const;
     bool renderTo(uchar* target, int width, int height, size_t lineBytes);
     void deliver();
 
@@ -103,11 +109,15 @@ private:
     bool deliveryOwed = false;
     bool deliveredSinceSeek = false;
     bool hasFrame = false;
+    // Owed once the display refresh stops on a frame rendered smaller.
+    bool fullRenderOwed = false;
     bool firstFrameOwed = false; // a new film's first frame went to the scratch target
     int videoWidth = 0;
     int videoHeight = 0;
+    // The buffer's picture and the film size it was rendered from.
     int frameWidth = 0;
     int frameHeight = 0;
+    QSize renderedFrom;
     size_t stride = 0;
     std::unique_ptr<uchar, FreeDeleter> pixels;
     static constexpr int scratchSide = 16;

@@ -504,20 +504,24 @@ void LiveSourcePrivate::uvc_callback(uvc_frame_t* frame)
 {
     const qint64 arrivalUs = nowUs();
     framesSeen.fetch_add(1);
+    // Over a frozen picture a new frame changes nothing unless something over it did: it is
+    // neither decoded nor delivered, but for a recording, which takes the held picture from every
+    // frame. Its header is still checked, so that the feed is judged as before.
+    const bool skipped = !recording && !sink->wantsFrame(false);
     if (format == Format::Mjpeg) {
         const auto* jpeg = static_cast<const uint8_t*>(frame->data);
         if (const char* defect = mjpegDefect(jpeg, frame->data_bytes, frame->width, frame->height)) {
             reportBrokenFrame(QStringLiteral("ERROR: %1").arg(QLatin1String(defect)), arrivalUs);
             return;
         }
-        const uvc_error_t res = uvc_mjpeg2rgb(frame, rgbFrame);
+        const uvc_error_t res = skipped ? UVC_SUCCESS : uvc_mjpeg2rgb(frame, rgbFrame);
         if (res != UVC_SUCCESS) {
             reportBrokenFrame(
                 QStringLiteral("ERROR: %1 (%2)").arg(QLatin1String(uvc_strerror(res))).arg(int(res)),
                 arrivalUs);
             return;
         }
-    } else if (const char* defect = convert(frame)) {
+    } else if (const char* defect = skipped ? nullptr : convert(frame)) {
         reportBrokenFrame(QStringLiteral("ERROR: %1").arg(QLatin1String(defect)), arrivalUs);
         return;
     }
@@ -525,6 +529,8 @@ void LiveSourcePrivate::uvc_callback(uvc_frame_t* frame)
     if (pictureAnnounced.exchange(false))
         QMetaObject::invokeMethod(
             owner, [owner = owner] { owner->pictureArrived(); }, Qt::QueuedConnection);
+    if (skipped)
+        return;
     const int width = int(rgbFrame->width);
     const int height = int(rgbFrame->height);
     sink->imageCaptured(rgbFrame->data, width, height, false, false);

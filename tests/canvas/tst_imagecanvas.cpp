@@ -1,7 +1,12 @@
 #include "canvas/ImageCanvas.h"
 
+#include <QDir>
+#include <QHash>
+#include <QMouseEvent>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
@@ -9,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -203,7 +209,12 @@ QImage plain(int red)
     return frame;
 }
 
+// What a test does to a canvas before its next frame.
+using Setup = void (*)(ImageCanvas&);
+
 } // namespace
+
+Q_DECLARE_METATYPE(Setup)
 
 class TestImageCanvas : public QObject
 {
@@ -234,8 +245,14 @@ private slots:
     void notices_data();
     void notices();
     void autoRefresh();
+    void presentedAgainOnlyOnChange_data();
+    void presentedAgainOnlyOnChange();
     void framesFromAnotherThread();
     void newestFrameWins();
+    void smallerFramesUntilEveryPixelCounts_data();
+    void smallerFramesUntilEveryPixelCounts();
+    void drawingOverASmallerFrame();
+    void picturesTakenWaitForAFullFrame();
 };
 
 void TestImageCanvas::fastPathsMatchQt_data()
@@ -793,6 +810,73 @@ void TestImageCanvas::autoRefresh()
     QVERIFY(samePixels(canvas.currentImage(), expected));
 }
 
+void TestImageCanvas::presentedAgainOnlyOnChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("effect") << "effect" << true;
+    QTest::newRow("mask") << "mask" << true;
+    QTest::newRow("zoom") << "zoom" << true;
+    QTest::newRow("rotation") << "rotate" << true;
+    QTest::newRow("mirror") << "mirror" << true;
+    QTest::newRow("flip") << "flip" << true;
+    QTest::newRow("black screen") << "blank" << true;
+    QTest::newRow("erase all") << "erase" << false;
+    QTest::newRow("snapshot") << "snapshot" << false;
+}
+
+// A still picture, and a held one with new frames coming, is wanted again only after a change
+// over it, and a re-presentation shows that change.
+void TestImageCanvas::presentedAgainOnlyOnChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, visible);
+    QTemporaryDir folder;
+    const QHash<QString, std::function<void(ImageCanvas&)>> changes {
+        { "effect", [](ImageCanvas& c) { c.effectMode = ImageCanvas::EFFECT_NEGATIVE; } },
+        { "mask", [](ImageCanvas& c) { c.maskMode = ImageCanvas::MASK_CIRCLE; } },
+        { "zoom", [](ImageCanvas& c) { c.zoomIn(); } },
+        { "rotate", [](ImageCanvas& c) { c.rotate(); } },
+        { "mirror", [](ImageCanvas& c) { c.mirror(); } },
+        { "flip", [](ImageCanvas& c) { c.flip(); } },
+        { "blank", [](ImageCanvas& c) { c.setBlank(true); } },
+        { "erase", [](ImageCanvas& c) { c.clearPainting(); } },
+        { "snapshot",
+            [&folder](ImageCanvas& c) {
+                c.snapshotPath = folder.path();
+                c.snapshot();
+            } },
+    };
+    for (const bool frozen : { false, true }) {
+        ImageCanvas canvas;
+        canvas.resize(320, 240);
+        deliver(canvas, noise(64, 48, 5));
+        canvas.frozen = frozen;
+        // Freezing is a change of its own.
+        canvas.autoRefresh();
+        const QImage before = canvas.currentImage();
+        const auto shownKey = [&canvas] {
+            QMutexLocker locker(&canvas.mutex);
+            return canvas.displayImage.cacheKey();
+        };
+        const qint64 shown = shownKey();
+        QCOMPARE(canvas.wantsFrame(false), !frozen);
+        QVERIFY(!canvas.wantsFrame(true));
+        canvas.autoRefresh();
+        QCOMPARE(shownKey(), shown);
+
+        changes[change](canvas);
+        QVERIFY(canvas.wantsFrame(true));
+        QVERIFY(canvas.wantsFrame(false));
+        canvas.autoRefresh();
+        QCOMPARE(!samePixels(canvas.currentImage(), before), visible);
+        QVERIFY(!canvas.wantsFrame(true));
+        QCOMPARE(canvas.wantsFrame(false), !frozen);
+        if (change == QLatin1String("snapshot"))
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), frozen ? 2 : 1);
+    }
+}
+
 // A producer thread delivers while the GUI thread paints, zooms, turns and re-presents.
 void TestImageCanvas::framesFromAnotherThread()
 {
@@ -869,6 +953,147 @@ void TestImageCanvas::newestFrameWins()
         qPrintable(
             QStringLiteral("%1 requests for %2 paints").arg(slow.requests).arg(slow.paintedRed.size())));
     QVERIFY(std::is_sorted(slow.paintedRed.begin(), slow.paintedRed.end()));
+}
+
+void TestImageCanvas::smallerFramesUntilEveryPixelCounts_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("smaller");
+    QTest::newRow("nothing") << Setup([](ImageCanvas&) {}) << true;
+    QTest::newRow("turned") << Setup([](ImageCanvas& c) { c.rotate(); }) << true;
+    QTest::newRow("black and white") << Setup([](ImageCanvas& c) {
+        const QMutexLocker locker(&c.mutex);
+        c.effectMode = ImageCanvas::EFFECT_BW;
+    }) << true;
+    QTest::newRow("masked") << Setup([](ImageCanvas& c) {
+        const QMutexLocker locker(&c.mutex);
+        c.maskMode = ImageCanvas::MASK_CIRCLE;
+    }) << true;
+    QTest::newRow("zoomed") << Setup([](ImageCanvas& c) { c.zoomIn(); }) << false;
+    QTest::newRow("frozen") << Setup([](ImageCanvas& c) {
+        const QMutexLocker locker(&c.mutex);
+        c.frozen = true;
+    }) << false;
+    QTest::newRow("painted over") << Setup([](ImageCanvas& c) {
+        const QMutexLocker locker(&c.mutex);
+        c.hasPainting = true;
+    }) << false;
+    QTest::newRow("pen") << Setup([](ImageCanvas& c) { c.setMouseMode(ImageCanvas::MOUSE_FREEHAND); })
+                         << false;
+    QTest::newRow("clip") << Setup([](ImageCanvas& c) { c.setMouseMode(ImageCanvas::MOUSE_CLIP); }) << false;
+    QTest::newRow("mosaic") << Setup([](ImageCanvas& c) {
+        const QMutexLocker locker(&c.mutex);
+        c.effectMode = ImageCanvas::EFFECT_MOSAIC;
+    }) << false;
+    QTest::newRow("snapshot due") << Setup([](ImageCanvas& c) {
+        const QMutexLocker locker(&c.mutex);
+        c.snapshotActive = true;
+    }) << false;
+}
+
+// A producer that can render at any size is asked for the shown size until something needs every
+// pixel; a frame asked for before that is scaled back up, and the picture keeps its full size.
+void TestImageCanvas::smallerFramesUntilEveryPixelCounts()
+{
+    QFETCH(Setup, setup);
+    QFETCH(bool, smaller);
+    ImageCanvas canvas;
+    canvas.resize(400, 300);
+    canvas.show();
+    const QSize full(1600, 900);
+    const QSize shown(400, 225);
+    QCOMPARE(canvas.frameSize(full), shown);
+    canvas.scaledImageCaptured(noise(400, 225, 1), full);
+    QCOMPARE(canvas.imageSize, full);
+    QCOMPARE(canvas.paintLayer.size(), full);
+    setup(canvas);
+    canvas.scaledImageCaptured(noise(400, 225, 2), full);
+    QCOMPARE(canvas.frameSize(full), smaller ? shown : full);
+    QCOMPARE(canvas.outputImage.size(), smaller ? shown : full);
+    QCOMPARE(canvas.imageSize, full);
+    QCOMPARE(canvas.frameSize(QSize(320, 180)), QSize(320, 180));
+
+    ImageCanvas hidden;
+    QCOMPARE(hidden.frameSize(full), full);
+}
+
+// The tools map the mouse onto the full picture from the moment they are taken, and what they
+// draw stays through smaller and full frames alike.
+void TestImageCanvas::drawingOverASmallerFrame()
+{
+    ImageCanvas canvas;
+    canvas.resize(400, 300);
+    canvas.show();
+    canvas.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&canvas));
+    const QSize full(1600, 900);
+    canvas.scaledImageCaptured(noise(400, 225, 1), full);
+    QCOMPARE(canvas.displayImage.size(), QSize(400, 225));
+    canvas.setMouseMode(ImageCanvas::MOUSE_RECTANGLE);
+    QCOMPARE(canvas.displayImage.size(), full);
+    canvas.lineColor = Qt::red;
+    // At a quarter of the picture's size, 37 pixels below the widget's top.
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(50, 50));
+    // Sent, not moved to: the cursor of a window that nothing has entered moves nothing.
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 120), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas, &move);
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, QPoint(150, 120));
+    const int steps = canvas.history.undoCount();
+    QVERIFY(steps > 0);
+    const auto red = [&] {
+        const QRgb p = canvas.outputImage.pixel(200, 200);
+        return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+    };
+    canvas.scaledImageCaptured(noise(400, 225, 2), full);
+    QCOMPARE(canvas.outputImage.size(), full);
+    QVERIFY(red());
+    canvas.imageCaptured(noise(1600, 900, 3));
+    QCOMPARE(canvas.outputImage.size(), full);
+    QVERIFY(red());
+    QCOMPARE(canvas.history.undoCount(), steps);
+}
+
+// A picture taken for printing, and a freeze, wait for the producer's next frame at full size.
+void TestImageCanvas::picturesTakenWaitForAFullFrame()
+{
+    ImageCanvas canvas;
+    canvas.resize(400, 300);
+    canvas.show();
+    const QSize full(1600, 900);
+    const QImage sharp = noise(1600, 900, 4);
+    canvas.scaledImageCaptured(noise(400, 225, 5), full);
+    std::atomic<bool> stop { false };
+    QThread* producer = QThread::create([&] {
+        const QImage small = noise(400, 225, 6);
+        while (!stop) {
+            if (canvas.frameSize(full) == full)
+                canvas.imageCaptured(sharp);
+            else
+                canvas.scaledImageCaptured(small, full);
+            QThread::msleep(5);
+        }
+    });
+    producer->start();
+    QVERIFY(samePixels(canvas.currentImage(), sharp));
+    QCOMPARE(canvas.frameSize(full), QSize(400, 225));
+    stop = true;
+    producer->wait();
+    delete producer;
+
+    // With no frame coming, the smaller one scaled up.
+    canvas.scaledImageCaptured(noise(400, 225, 7), full);
+    QCOMPARE(canvas.currentImage().size(), full);
+
+    canvas.scaledImageCaptured(noise(400, 225, 8), full);
+    {
+        const QMutexLocker locker(&canvas.mutex);
+        canvas.frozen = true;
+    }
+    canvas.scaledImageCaptured(noise(400, 225, 9), full);
+    QCOMPARE(canvas.outputImage.size(), full);
+    canvas.imageCaptured(sharp);
+    canvas.imageCaptured(noise(1600, 900, 10));
+    QVERIFY(samePixels(canvas.currentImage(), sharp));
 }
 
 QTEST_MAIN(TestImageCanvas)

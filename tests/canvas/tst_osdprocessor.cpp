@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 
 // One drawing call as the display made it: an image by its test name at its top-left corner, a
 // text at its baseline start, or a rectangle.
@@ -160,6 +161,7 @@ private slots:
     void layoutInPaintingOrder();
     void timedElements_data();
     void timedElements();
+    void stillCanvasPaintsOnlyWhileASymbolIsUp();
     void brightnessScale_data();
     void brightnessScale();
     void brightnessScaleOfTheSkin();
@@ -177,7 +179,7 @@ private:
     QStringList briefs();
     void useBrightnessPieces();
     static void useBrightnessPieces(OSDProcessor* display);
-    void fireWithSymbols(void (OSDProcessor::*trigger)());
+    void fireWithSymbols(const std::function<void()>& trigger);
     bool shows(const QString& drawn);
     // Sets the present to `ms` milliseconds after `timer` was started.
     void at(const Stopwatch* timer, qint64 ms) { clock.setAfter(*timer, ms); }
@@ -235,10 +237,11 @@ void OSDProcessorTest::useBrightnessPieces(OSDProcessor* display)
 }
 
 // Symbols of the stated sizes, whether or not the skin is built in.
-void OSDProcessorTest::fireWithSymbols(void (OSDProcessor::*trigger)())
+void OSDProcessorTest::fireWithSymbols(const std::function<void()>& trigger)
 {
-    (osd->*trigger)();
-    osd->maskIcon = osd->autoFocusIcon = osd->snapshotIcon = QImage(34, 34, QImage::Format_ARGB32);
+    trigger();
+    osd->maskIcon = osd->autoFocusIcon = osd->snapshotIcon = osd->mirrorIcon
+        = QImage(34, 34, QImage::Format_ARGB32);
     useBrightnessPieces();
 }
 
@@ -392,6 +395,7 @@ void OSDProcessorTest::timedElements_data()
     QTest::newRow("zoom") << "zoom" << 999 << "1x";
     QTest::newRow("rotate") << "rotate" << 999 << "0";
     QTest::newRow("autofocus") << "autofocus" << 999 << "34x34@855,650";
+    QTest::newRow("mirror") << "mirror" << 999 << "34x34@855,600";
     QTest::newRow("snapshot") << "snapshot" << 499 << "34x34@10,10";
 }
 
@@ -401,30 +405,72 @@ void OSDProcessorTest::timedElements()
     QFETCH(int, limit);
     QFETCH(QString, drawn);
 
-    const QHash<QString, QPair<void (OSDProcessor::*)(), Stopwatch*>> triggers {
-        { "mask", { &OSDProcessor::osdMask, osd->maskTimer } },
-        { "effect", { &OSDProcessor::osdEffect, osd->effectTimer } },
-        { "brightness", { &OSDProcessor::osdBrightness, osd->brightnessTimer } },
-        { "zoom", { &OSDProcessor::osdZoomIn, osd->zoomTimer } },
-        { "rotate", { &OSDProcessor::osdRotate, osd->rotateTimer } },
-        { "autofocus", { &OSDProcessor::osdAutoFocus, osd->autoFocusTimer } },
-        { "snapshot", { &OSDProcessor::osdSnapshot, osd->snapshotFlashTimer } },
+    const auto call
+        = [this](void (OSDProcessor::*trigger)()) { return [this, trigger] { (osd->*trigger)(); }; };
+    const QHash<QString, QPair<std::function<void()>, Stopwatch*>> triggers {
+        { "mask", { call(&OSDProcessor::osdMask), osd->maskTimer } },
+        { "effect", { call(&OSDProcessor::osdEffect), osd->effectTimer } },
+        { "brightness", { call(&OSDProcessor::osdBrightness), osd->brightnessTimer } },
+        { "zoom", { call(&OSDProcessor::osdZoomIn), osd->zoomTimer } },
+        { "rotate", { call(&OSDProcessor::osdRotate), osd->rotateTimer } },
+        { "autofocus", { call(&OSDProcessor::osdAutoFocus), osd->autoFocusTimer } },
+        { "mirror", { [this] { osd->osdMirror(false); }, osd->mirrorTimer } },
+        { "snapshot", { call(&OSDProcessor::osdSnapshot), osd->snapshotFlashTimer } },
     };
     const auto fire = triggers[trigger].first;
     const Stopwatch* timer = triggers[trigger].second;
     QVERIFY(briefs().isEmpty());
+    QVERIFY(!osd->showsTimedSymbols());
     fireWithSymbols(fire);
     at(timer, 0);
     QVERIFY(shows(drawn));
     at(timer, limit);
     QVERIFY(shows(drawn));
+    // The canvas repaints for as long as the symbol is up.
+    QVERIFY(osd->showsTimedSymbols());
     at(timer, limit + 1);
     QVERIFY(!shows(drawn));
+    QVERIFY(!osd->showsTimedSymbols());
 
     // A second trigger restarts the time.
     fireWithSymbols(fire);
     at(timer, limit);
     QVERIFY(shows(drawn));
+}
+
+// Over a still picture nothing but the symbols' clocks paints the canvas: it paints while a
+// symbol is up, once more to take it away, and then not at all.
+void OSDProcessorTest::stillCanvasPaintsOnlyWhileASymbolIsUp()
+{
+    struct PaintCount : QObject
+    {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+        int paints = 0;
+    } counter;
+    const auto settled = [&counter] {
+        const int before = counter.paints;
+        QTest::qWait(200);
+        return counter.paints == before;
+    };
+    QImage still(64, 48, QImage::Format_RGB888);
+    still.fill(Qt::darkCyan);
+    canvas->imageCaptured(still);
+    canvas->osd = osd;
+    canvas->installEventFilter(&counter);
+    canvas->show();
+    QVERIFY(QTest::qWaitForWindowExposed(canvas));
+    QTRY_VERIFY(settled());
+
+    osd->osdZoomIn();
+    const int shown = counter.paints;
+    QTRY_VERIFY(counter.paints > shown + 3);
+    at(osd->zoomTimer, 1000);
+    QTRY_VERIFY(settled());
+    canvas->osd = nullptr;
 }
 
 void OSDProcessorTest::brightnessScale_data()

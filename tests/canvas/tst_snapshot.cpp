@@ -61,6 +61,7 @@ private slots:
     void folderGoneDuringASeries();
     void folderNotWritable();
     void seriesOnTheProducersThread();
+    void waitsForAFrameAtFullSize();
 
 private:
     void frameAt(qint64 elapsed);
@@ -306,6 +307,22 @@ void SnapshotTest::seriesOnTheProducersThread()
     QCOMPARE(files().size(), 5);
     for (const QString& name : files())
         QCOMPARE(QImage(QDir(folder).filePath(name)).size(), QSize(1280, 720));
+}
+
+// A frame rendered smaller at the canvas's asking before the snapshot is not the one saved.
+void SnapshotTest::waitsForAFrameAtFullSize()
+{
+    const QImage small = frame.scaled(320, 180);
+    canvas->scaledImageCaptured(small, frame.size());
+    canvas->snapshot();
+    canvas->scaledImageCaptured(small, frame.size());
+    QVERIFY(files().isEmpty());
+    QVERIFY(canvas->snapshotActive);
+    canvas->imageCaptured(frame);
+    QCOMPARE(files().size(), 1);
+    const QImage saved(QDir(folder).filePath(files().first()));
+    QCOMPARE(saved.size(), frame.size());
+    QVERIFY(meanDifference(saved, frame) < 3.0);
 }
 
 QTEST_MAIN(SnapshotTest)

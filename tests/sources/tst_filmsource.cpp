@@ -18,6 +18,41 @@
 
 namespace {
 const QString data = QStringLiteral(REVUZA_TEST_DATA "/");
+
+// Asks for its frames at a size of the test's choosing, invalid for the film's own, and reads
+// those rendered smaller back at their full size.
+class AskingSink : public FilmMarkSink
+{
+public:
+    QSize frameSize(const QSize& full) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return asked.isValid() ? asked : full;
+    }
+    void scaledImageCaptured(const QImage& image, const QSize& fullSize) override
+    {
+        const int mark = frameMark(image.scaled(fullSize));
+        std::lock_guard<std::mutex> lock(mutex);
+        ++frameCount;
+        ++scaledCount;
+        lastMark = mark;
+        lastImage = image.copy();
+    }
+    void ask(const QSize& size)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        asked = size;
+    }
+    int scaled()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return scaledCount;
+    }
+
+private:
+    QSize asked;
+    int scaledCount = 0;
+};
 } // namespace
 
 class FilmSourceTest : public QObject
@@ -39,6 +74,7 @@ private slots:
     void leavingTrickPlayShowsTheExactPosition();
     void trickPlayMovesWhileSeeksOutlastAStep();
     void playAtTheEndStartsAgain();
+    void atTheEndThePictureIsHandedOverAgainOnlyWhenWanted();
     void volumeOnlyWhileLoaded();
     void stopRewindsThePosition();
     void redrawFollowsTheStateTable();
@@ -52,6 +88,8 @@ private slots:
     void firstPictureIsTheFilmsFirstFrame_data();
     void firstPictureIsTheFilmsFirstFrame();
     void playsThroughASoundServer();
+    void playRendersAtTheSizeAskedFor_data();
+    void playRendersAtTheSizeAskedFor();
 
 private:
     // Opens a fixture and waits until it plays and its duration is known.
@@ -331,6 +369,34 @@ void FilmSourceTest::playAtTheEndStartsAgain()
     QTRY_VERIFY(sink.mark() < 20);
     const int first = sink.mark();
     QTRY_VERIFY(sink.mark() > first + 3);
+}
+
+// Resting on its last frame, a film still playing gives its canvas that frame again only when
+// something over it changed.
+void FilmSourceTest::atTheEndThePictureIsHandedOverAgainOnlyWhenWanted()
+{
+    FilmMarkSink sink;
+    sink.repeats = false;
+    FilmSource source(&sink);
+    openAndWait(source, sink, data + QStringLiteral("film_mjpeg.avi"));
+    source.setPosition(90);
+    QTRY_COMPARE(source.currentPosition(), 99);
+    QTRY_VERIFY(sink.mark() >= 99);
+    QVERIFY(source.isPlaying());
+    int frames = sink.frames();
+    // The last frames may still be on their way; then none comes.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const int before = frames;
+            QTest::qWait(300);
+            frames = sink.frames();
+            return frames == before;
+        }(),
+        10000);
+    sink.repeats = true;
+    QTRY_VERIFY(sink.frames() > frames + 2);
+    QCOMPARE(sink.mark(), frameMark(sink.image()));
+    QVERIFY(sink.mark() >= 99);
 }
 
 void FilmSourceTest::volumeOnlyWhileLoaded()
@@ -671,6 +737,51 @@ void FilmSourceTest::playsThroughASoundServer()
     clients.start(QStringLiteral("pactl"), { QStringLiteral("list"), QStringLiteral("sink-inputs") });
     QVERIFY(clients.waitForFinished());
     QVERIFY(clients.readAllStandardOutput().contains("Diduvade Revuza"));
+}
+
+void FilmSourceTest::playRendersAtTheSizeAskedFor_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("rendered");
+    QTest::newRow("smaller") << QSize(80, 60) << QSize(80, 60);
+    QTest::newRow("larger") << QSize(320, 240) << QSize(160, 120);
+    QTest::newRow("wider") << QSize(200, 60) << QSize(160, 120);
+    QTest::newRow("empty") << QSize(0, 0) << QSize(160, 120);
+}
+
+// Normal play renders at the size the sink asks for, up to the film's own; paused, and for what a
+// seek shows, at the film's own.
+void FilmSourceTest::playRendersAtTheSizeAskedFor()
+{
+    QFETCH(QSize, asked);
+    QFETCH(QSize, rendered);
+    const QSize full(160, 120);
+    AskingSink sink;
+    sink.ask(asked);
+    FilmSource source(&sink);
+    openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
+    const int first = sink.frames();
+    QTRY_VERIFY(sink.frames() > first + 3);
+    QCOMPARE(sink.image().size(), rendered);
+    QCOMPARE(sink.scaled() > 0, rendered != full);
+    const int mark = sink.mark();
+    QVERIFY(mark >= 0);
+    QTRY_VERIFY(sink.mark() > mark + 2);
+
+    source.pause();
+    QTRY_COMPARE(sink.image().size(), full);
+    QVERIFY(sink.mark() >= mark + 2);
+    const int scaled = sink.scaled();
+    source.setPosition(50);
+    waitForMark(sink, 50);
+    QCOMPARE(sink.image().size(), full);
+    QCOMPARE(sink.scaled(), scaled);
+
+    // Playing again, the frames follow a change of mind.
+    source.play();
+    sink.ask(QSize(40, 30));
+    QTRY_COMPARE(sink.image().size(), QSize(40, 30));
+    QTRY_VERIFY(sink.mark() > 52);
 }
 
 QTEST_MAIN(FilmSourceTest)

@@ -114,6 +114,7 @@ private slots:
     void otherCamerasRecord_data();
     void otherCamerasRecord();
     void recordingCommandsRestartTheStream();
+    void heldPictureIsRecordedFromEveryFrame();
     void framesBeforeFirstSoundAreNotRecorded();
     void recordingEndsWithoutStopRecord_data();
     void recordingEndsWithoutStopRecord();
@@ -139,6 +140,7 @@ void tst_LiveRecording::init()
     FakeCamera::setSizes({ QSize(640, 360), QSize(320, 240), QSize(480, 270) });
     FakeCamera::setColor(QColor(0, 0, 255));
     sink.mark = true;
+    sink.held = false;
     source = std::make_unique<LiveSource>(&sink, QSize(640, 360), QSize(320, 240));
     LiveSourceTestHook::takeOver(*source);
 }
@@ -202,6 +204,21 @@ void tst_LiveRecording::otherCamerasRecord()
     QCOMPARE(movie.videoCodec, QString("h264"));
     QCOMPARE(movie.videoSize, QSize(640, 480)); // the camera's size nearest the 320x240 asked for
     QCOMPARE(movie.audioCodec, QString("aac"));
+    QVERIFY2(movie.frames > 10, qPrintable(QString::number(movie.frames)));
+    QCOMPARE(movie.unmarkedFrames, 0);
+}
+
+// A sink that wants no frame for its own sake (a frozen canvas) still processes every frame a
+// recording takes.
+void tst_LiveRecording::heldPictureIsRecordedFromEveryFrame()
+{
+    openCamera();
+    sink.held = true;
+    const QString path = moviePath("held");
+    source->startRecord(path);
+    QTest::qWait(1500);
+    source->stopRecord();
+    const Movie movie = readMovie(path);
     QVERIFY2(movie.frames > 10, qPrintable(QString::number(movie.frames)));
     QCOMPARE(movie.unmarkedFrames, 0);
 }

@@ -76,6 +76,7 @@ private slots:
     void badFramesAreDropped_data();
     void badFramesAreDropped();
     void onlyBrokenFrames();
+    void heldPictureTakesNoFrames();
     void unplugAndReplug();
     void transferOnVanishedCameraStopsTransfers();
     void destructionClosesCamera();
@@ -108,6 +109,7 @@ void tst_LiveSource::init()
     sink.count = 0;
     sink.redFrames = 0;
     sink.last = QImage();
+    sink.held = false;
 }
 
 void tst_LiveSource::cleanup()
@@ -422,6 +424,31 @@ void tst_LiveSource::onlyBrokenFrames()
     QTRY_COMPARE(source->feed(), LiveSource::Feed::Live);
     QCOMPARE(feeds.size(), 3);
     QCOMPARE(feeds[1][0].value<LiveSource::Feed>(), LiveSource::Feed::Unshowable);
+}
+
+// A sink that wants no frame (a frozen canvas) gets none, and the camera's frames are not even
+// decoded for it; the feed is judged as before, and frames flow again as soon as it wants them.
+void tst_LiveSource::heldPictureTakesNoFrames()
+{
+    FakeCamera::setColor(QColor(0, 0, 255));
+    makeSource();
+    openCamera();
+    QTRY_VERIFY(sink.frames() >= 3);
+    sink.held = true;
+    // A frame already past the question may still arrive.
+    const int delivered = FakeCamera::framesDelivered();
+    QTRY_VERIFY(FakeCamera::framesDelivered() >= delivered + 2);
+    const int frames = sink.frames();
+    FakeCamera::setColor(QColor(255, 0, 0));
+    QTRY_VERIFY(FakeCamera::framesDelivered() >= delivered + 12);
+    QCOMPARE(sink.frames(), frames);
+    clock.advance(LiveSource::unshowableMs);
+    check();
+    QCOMPARE(source->feed(), LiveSource::Feed::Live);
+
+    sink.held = false;
+    QTRY_VERIFY(sink.frames() > frames);
+    QTRY_VERIFY(sink.reds() > 0);
 }
 
 void tst_LiveSource::unplugAndReplug()

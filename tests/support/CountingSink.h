@@ -27,6 +27,7 @@ public:
     }
     void startAutoRefresh() override { canvas->startAutoRefresh(); }
     void stopAutoRefresh() override { canvas->stopAutoRefresh(); }
+    bool wantsFrame(bool repeat) override { return canvas->wantsFrame(repeat); }
 
     ImageCanvas* const canvas;
     std::atomic<int> frames { 0 };

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
 
 // The film fixtures show frame n as eight bars of 20 pixels, bit 0 at the left, white for 1;
@@ -24,7 +25,8 @@ inline int frameMark(const QImage& image)
 }
 
 // Records what a film source hands its canvas: how many pictures, the mark of the last, the
-// thread they came on and the redraw calls.
+// thread they came on and the redraw calls. It wants a picture again only while `repeats` is set,
+// as a canvas over which something changed.
 class FilmMarkSink : public ICaptureCB
 {
 public:
@@ -46,6 +48,7 @@ public:
     }
     void startAutoRefresh() override { redraw << QStringLiteral("start"); }
     void stopAutoRefresh() override { redraw << QStringLiteral("stop"); }
+    bool wantsFrame(bool repeat) override { return !repeat || repeats; }
 
     int frames()
     {
@@ -84,4 +87,5 @@ public:
     bool deliveredOnGuiThread = false;
     bool rawCalls = false;
     QStringList redraw; // GUI thread only
+    std::atomic<bool> repeats { true };
 };

@@ -4,11 +4,13 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
 // A frame sink that keeps what arrived and, like the canvas, leaves its processed picture in the
-// caller's buffer: with `mark` set it paints a black square in the middle of every frame.
+// caller's buffer: with `mark` set it paints a black square in the middle of every frame. With
+// `held` set it wants no frame, as a frozen canvas with nothing changed over it.
 class LastFrameSink : public ICaptureCB
 {
 public:
@@ -32,6 +34,7 @@ public:
     }
     void startAutoRefresh() override { }
     void stopAutoRefresh() override { }
+    bool wantsFrame(bool) override { return !held; }
 
     int frames()
     {
@@ -54,4 +57,5 @@ public:
     int count = 0;
     int redFrames = 0; // frames whose top middle is red
     bool mark = false;
+    std::atomic<bool> held { false };
 };

@@ -4,10 +4,15 @@
 
 #include "app/Config.h"
 #include "canvas/ImageCanvas.h"
+#include "tools/SettingsToolWindow.h"
 #include "ui/MainWindow.h"
+#include "widgets/ImageButton.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
@@ -22,13 +27,27 @@ class tst_Presenting : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void windowFitsItsScreen();
     void fullScreenAndBack();
+    void presentationScreen_data();
+    void presentationScreen();
+    void settingsOfferTheOtherScreen_data();
+    void settingsOfferTheOtherScreen();
     void mirrorKey();
     void undoKeys();
     void blackScreenIsRecorded();
+    void projectorUnplugged();
 
 private:
+    // The window on the screen of that index, on the first when there are fewer.
+    QScreen* moveToScreen(int index)
+    {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        QScreen* screen = screens.value(index, screens.first());
+        window->move(screen->availableGeometry().topLeft());
+        return screen;
+    }
     void key(const char* keys)
     {
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), { "key", "--clearmodifiers", keys }), 0);
@@ -67,6 +86,16 @@ void tst_Presenting::initTestCase()
     QTRY_COMPARE(window->currentCanvas()->currentImage().size(), Config::resolution());
 }
 
+void tst_Presenting::cleanup()
+{
+    if (window->isFullScreenShown())
+        key("Escape");
+    QTRY_VERIFY(!window->isFullScreenShown());
+    Config::setPresentOnOtherScreen(false);
+    window->move(0, 0);
+    QTRY_COMPARE(window->pos(), QPoint(0, 0));
+}
+
 // All of the window is inside the screen's free area, whatever its size.
 void tst_Presenting::windowFitsItsScreen()
 {
@@ -99,6 +128,108 @@ void tst_Presenting::fullScreenAndBack()
     key("Escape");
     QTRY_VERIFY(!window->isFullScreenShown());
     QTRY_COMPARE(window->geometry(), before);
+}
+
+// With two screens, full screen goes to the one the settings name while the window stays put, from
+// either screen; with one, it goes to the window's own whatever the setting says.
+void tst_Presenting::presentationScreen_data()
+{
+    QTest::addColumn<int>("home");
+    QTest::addColumn<bool>("other");
+    QTest::newRow("this screen") << 0 << false;
+    QTest::newRow("the other screen") << 0 << true;
+    QTest::newRow("this screen, the window on the second") << 1 << false;
+    QTest::newRow("the other screen, the window on the second") << 1 << true;
+}
+
+void tst_Presenting::presentationScreen()
+{
+    QFETCH(int, home);
+    QFETCH(bool, other);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* here = moveToScreen(home);
+    QTRY_COMPARE(window->screen(), here);
+    QScreen* expected = here;
+    if (other && screens.size() > 1)
+        expected = screens.at(home == 0 ? 1 : 0);
+    Config::setPresentOnOtherScreen(other);
+    const QRect before = window->geometry();
+
+    key("F11");
+    QTRY_VERIFY(window->isFullScreenShown());
+    ImageCanvas* canvas = window->currentCanvas();
+    QTRY_COMPARE(canvas->window()->geometry(), expected->geometry());
+    QTRY_COMPARE(canvas->window()->windowHandle()->screen(), expected);
+    QTRY_COMPARE(canvas->size(), expected->size());
+    QCOMPARE(window->geometry(), before);
+    QVERIFY(window->isVisible());
+    // What the X server shows there: the live picture, from the middle of that screen outwards.
+    QTRY_VERIFY(expected->grabWindow(0)
+                    .toImage()
+                    .pixelColor(expected->size().width() / 2, expected->size().height() / 2)
+                    .value()
+        > 150);
+    // The keys reach the full-screen window on the other screen too.
+    key("h");
+    QTRY_VERIFY(shownAt(0.9, 0.5).red() > 200 && shownAt(0.9, 0.5).green() < 80);
+    key("h");
+    QTRY_VERIFY(shownAt(0.1, 0.5).red() > 200 && shownAt(0.1, 0.5).green() < 80);
+
+    key("Escape");
+    QTRY_VERIFY(!window->isFullScreenShown());
+    QTRY_COMPARE(canvas->window(), window.get());
+    QTRY_COMPARE(window->geometry(), before);
+    QCOMPARE(window->screen(), here);
+}
+
+// The settings window opens beside its button on the window's screen; it offers the presentation
+// screen only while there is a second one, shows the stored choice and stores the new one.
+void tst_Presenting::settingsOfferTheOtherScreen_data()
+{
+    QTest::addColumn<int>("home");
+    QTest::newRow("the window on the first screen") << 0;
+    QTest::newRow("the window on the second screen") << 1;
+}
+
+void tst_Presenting::settingsOfferTheOtherScreen()
+{
+    QFETCH(int, home);
+    QScreen* here = moveToScreen(home);
+    QTRY_COMPARE(window->screen(), here);
+    const bool two = QGuiApplication::screens().size() > 1;
+    auto* button = window->findChild<ImageButton*>(QStringLiteral("ICON_SETTING"));
+    for (const bool other : { true, false }) {
+        Config::setPresentOnOtherScreen(!other);
+        button->click();
+        // The one just opened; the one closed before goes later.
+        SettingsToolWindow* popup = nullptr;
+        for (SettingsToolWindow* each : window->findChildren<SettingsToolWindow*>()) {
+            if (each->isVisible())
+                popup = each;
+        }
+        QVERIFY(popup);
+        QTRY_VERIFY(here->availableGeometry().contains(popup->frameGeometry()));
+        QCOMPARE(popup->x(), button->mapToGlobal(QPoint(button->width() + 3, 0)).x());
+        QLabel* label = nullptr;
+        for (QLabel* each : popup->findChildren<QLabel*>()) {
+            if (each->text() == QLatin1String("Presentation screen"))
+                label = each;
+        }
+        QCOMPARE(label != nullptr, two);
+        if (!two) {
+            popup->close();
+            return;
+        }
+        QComboBox* list = popup->findChildren<QComboBox*>().last();
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(1), QStringLiteral("The other screen"));
+        QCOMPARE(list->currentIndex(), other ? 0 : 1);
+        QVERIFY(label->geometry().bottom() < list->geometry().top());
+        QVERIFY(popup->rect().contains(list->geometry()));
+        list->setCurrentIndex(other ? 1 : 0);
+        popup->settingsOk();
+        QCOMPARE(Config::presentOnOtherScreen(), other);
+    }
 }
 
 // H turns the picture's red left third to the right; H again brings it back.
@@ -162,6 +293,46 @@ void tst_Presenting::blackScreenIsRecorded()
     QVERIFY(frames.size() > 10);
     for (const DecodedFrame& frame : frames)
         QVERIFY2(frame.centre.value() < 20, qPrintable(frame.centre.name()));
+}
+
+// A projector unplugged while it shows full screen brings the window back as it was; plugged in
+// again, it is the presentation screen again.
+void tst_Presenting::projectorUnplugged()
+{
+    if (QGuiApplication::screens().size() < 2)
+        QSKIP("one screen");
+    QScreen* projector = QGuiApplication::screens().at(1);
+    const QString output = projector->name();
+    const QRect place = projector->geometry();
+    const QRect before = window->geometry();
+    Config::setPresentOnOtherScreen(true);
+    key("F11");
+    QTRY_COMPARE(window->currentCanvas()->window()->windowHandle()->screen(), projector);
+
+    QCOMPARE(QProcess::execute(QStringLiteral("xrandr"), { "--output", output, "--off" }), 0);
+    QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+    QTRY_VERIFY(!window->isFullScreenShown());
+    QCOMPARE(window->currentCanvas()->window(), window.get());
+    QTRY_COMPARE(window->geometry(), before);
+    ImageCanvas* canvas = window->currentCanvas();
+    const QPoint middle
+        = canvas->mapToGlobal(canvas->rect().center()) - window->screen()->geometry().topLeft();
+    QTRY_VERIFY(
+        window->screen()->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage().pixelColor(0, 0).value()
+        > 150);
+
+    const QString size = QStringLiteral("%1x%2").arg(place.width()).arg(place.height());
+    const QString corner = QStringLiteral("%1x%2").arg(place.x()).arg(place.y());
+    QCOMPARE(
+        QProcess::execute(QStringLiteral("xrandr"), { "--output", output, "--mode", size, "--pos", corner }),
+        0);
+    QTRY_COMPARE(QGuiApplication::screens().size(), 2);
+    QTRY_COMPARE(QGuiApplication::screens().at(1)->geometry(), place);
+    key("F11");
+    QTRY_VERIFY(window->isFullScreenShown());
+    QTRY_COMPARE(window->currentCanvas()->window()->geometry(), place);
+    QTRY_COMPARE(
+        window->currentCanvas()->window()->windowHandle()->screen(), QGuiApplication::screens().at(1));
 }
 
 QTEST_MAIN(tst_Presenting)
