@@ -240,7 +240,7 @@ bool ImageCanvas::presentationChanged() const
 bool ImageCanvas::wantsFrame(bool repeat)
 {
     QMutexLocker locker(&mutex);
-    const bool held = frozen && !sourceImage.isNull();
+    const bool held = (frozen || hiddenFromView) && !sourceImage.isNull();
     return (!repeat && !held) || presentationChanged();
 }
 
@@ -587,6 +587,19 @@ void ImageCanvas::resizeEvent(QResizeEvent*)
     widgetSize = size();
     shownArea = size() * devicePixelRatioF();
     zoom(centerPoint(), int(scale));
+}
+
+// Back in view, the picture shown is the last one processed until the producer's next frame.
+void ImageCanvas::showEvent(QShowEvent*)
+{
+    QMutexLocker locker(&mutex);
+    hiddenFromView = false;
+}
+
+void ImageCanvas::hideEvent(QHideEvent*)
+{
+    QMutexLocker locker(&mutex);
+    hiddenFromView = true;
 }
 
 void ImageCanvas::setMouseMode(ImageCanvas::MouseMode mode)

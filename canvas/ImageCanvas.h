@@ -77,7 +77,8 @@ public:
     void scaledImageCaptured(const QImage& image, const QSize& fullSize) override;
     void startAutoRefresh() override;
     void stopAutoRefresh() override;
-    // A held (frozen) picture treats a new frame as a repeat: only a change over it is wanted.
+    // A held (frozen) picture, and one hidden from view, take a new frame as a repeat: only a
+    // change over it is wanted.
     bool wantsFrame(bool repeat) override;
 
     void setDrawingBoardMode(bool on);
@@ -195,6 +196,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // A picture of ours through the pipeline and a repaint asked for.
@@ -265,6 +268,9 @@ private:
     Presented lastPresented;
     // The widget's size as the pipeline's threads may read it; follows resizeEvent.
     QSize widgetSize;
+    // Hidden after it was shown (another mode's canvas is, or the window is minimised); a canvas
+    // never shown, drawn off screen, counts as seen.
+    bool hiddenFromView = false;
     // Repaints the display while a symbol on its clock is up, so that it goes when its time is.
     QTimer symbolTimer;
     // A press that began an edit of the layer, not yet recorded.

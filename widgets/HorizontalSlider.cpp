@@ -26,6 +26,9 @@ void HorizontalSlider::setHandleWidth(int width)
 
 void HorizontalSlider::setValue(int value)
 {
+    // A film's position is set ten times a second, mostly to what it was.
+    if (value == current)
+        return;
     current = value;
     repaint();
 }

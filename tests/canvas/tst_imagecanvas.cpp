@@ -247,6 +247,7 @@ private slots:
     void autoRefresh();
     void presentedAgainOnlyOnChange_data();
     void presentedAgainOnlyOnChange();
+    void hiddenCanvasTakesOnlyChanges();
     void framesFromAnotherThread();
     void newestFrameWins();
     void smallerFramesUntilEveryPixelCounts_data();
@@ -875,6 +876,29 @@ void TestImageCanvas::presentedAgainOnlyOnChange()
         if (change == QLatin1String("snapshot"))
             QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), frozen ? 2 : 1);
     }
+}
+
+// A canvas hidden after it was shown wants no new frame until a change over it or until it is
+// shown again; one never shown is drawn off screen and wants them all.
+void TestImageCanvas::hiddenCanvasTakesOnlyChanges()
+{
+    ImageCanvas canvas;
+    canvas.resize(320, 240);
+    deliver(canvas, noise(64, 48, 6));
+    QVERIFY(canvas.wantsFrame(false));
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    QVERIFY(canvas.wantsFrame(false));
+    canvas.autoRefresh(); // at the size it is shown
+    canvas.hide();
+    QVERIFY(!canvas.wantsFrame(false));
+    canvas.rotate();
+    QVERIFY(canvas.wantsFrame(false));
+    canvas.autoRefresh();
+    QVERIFY(!canvas.wantsFrame(false));
+    canvas.show();
+    QVERIFY(canvas.wantsFrame(false));
+    QVERIFY(!canvas.wantsFrame(true));
 }
 
 // A producer thread delivers while the GUI thread paints, zooms, turns and re-presents.

@@ -88,6 +88,7 @@ private slots:
     void missingFoldersShowTheFolderMessage_data();
     void missingFoldersShowTheFolderMessage();
     void recordingUnfreezesAndKeepsButtonsInStep();
+    void liveCanvasIdlesWhileFrozenOrHidden();
     void secondMovieInTheSameSecondGetsFreeName();
     void recordWithoutCameraShowsError();
     void recordingFailureEndsRecording();
@@ -512,6 +513,44 @@ void tst_Commands::missingFoldersShowTheFolderMessage()
         QCOMPARE(dialogs.errors,
             (QStringList { "Please select a folder first.", "Please select a folder first." }));
     }
+}
+
+// A frozen live picture, and one another mode hides, is not processed again from the camera's
+// frames, but for a recording; unfrozen or back in view it follows the camera at once.
+void tst_Commands::liveCanvasIdlesWhileFrozenOrHidden()
+{
+    openCamera();
+    auto* live = child<ImageCanvas>("liveCanvas");
+    const auto processed = [live] {
+        QMutexLocker locker(&live->mutex);
+        return live->outputImage.cacheKey();
+    };
+    // True when a few frames of the camera left the processed picture as it was.
+    const auto idles = [&processed] {
+        const qint64 before = processed();
+        const int delivered = FakeCamera::framesDelivered();
+        return QTest::qWaitFor([delivered] { return FakeCamera::framesDelivered() >= delivered + 5; })
+            && processed() == before;
+    };
+    QVERIFY(!idles());
+
+    child("ICON_FREEZE")->click();
+    QTRY_VERIFY(idles());
+    child("ICON_FREEZE")->click();
+    QVERIFY(!idles());
+
+    child("drawingBoardButton")->click();
+    QTRY_VERIFY(idles());
+    child("liveButton")->click();
+    QVERIFY(!idles());
+
+    child("ICON_LIVE_RECORDING")->click();
+    QVERIFY(window->liveSource()->isRecording());
+    child("drawingBoardButton")->click();
+    QVERIFY(!idles());
+    child("liveButton")->click();
+    child("ICON_LIVE_RECORDING")->click();
+    QVERIFY(!window->liveSource()->isRecording());
 }
 
 void tst_Commands::recordingUnfreezesAndKeepsButtonsInStep()

@@ -23,6 +23,7 @@ private slots:
     void sliderSignalsEveryPressMoveAndRelease();
     void sliderHandlePlacement_data();
     void sliderHandlePlacement();
+    void sliderPaintsOnlyOnChange();
 };
 
 namespace {
@@ -273,6 +274,30 @@ void WidgetKitTest::sliderHandlePlacement()
     const QImage painted = slider.grab().toImage();
     QCOMPARE(painted.pixel(left, 5) & 0xFFFFFF, QRgb(0x00FF00));
     QVERIFY((painted.pixel(left - 1, 5) & 0xFFFFFF) != QRgb(0x00FF00));
+}
+
+void WidgetKitTest::sliderPaintsOnlyOnChange()
+{
+    struct PaintCount : QObject
+    {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+        int paints = 0;
+    } counter;
+    HorizontalSlider slider(QImage(), nullptr);
+    slider.resize(112, 20);
+    slider.setRange(0, 99);
+    slider.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&slider));
+    slider.setValue(40);
+    slider.installEventFilter(&counter);
+    slider.setValue(40);
+    QCOMPARE(counter.paints, 0);
+    slider.setValue(41);
+    QCOMPARE(counter.paints, 1);
 }
 
 QTEST_MAIN(WidgetKitTest)
