@@ -616,10 +616,17 @@ QImage ownedPicture(const QImage& image)
         return rgb.constBits() == image.constBits() ? rgb.copy() : rgb;
     }
     QImage picture(image.size(), QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* s = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        auto* d = reinterpret_cast<quint32*>(picture.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+    // QImage's accessors are calls into Qt: taken once, the row loop vectorises.
+    const int width = image.width();
+    const int height = image.height();
+    const size_t from = size_t(image.bytesPerLine());
+    const size_t to = size_t(picture.bytesPerLine());
+    const uchar* source = image.constBits();
+    uchar* target = picture.bits();
+    for (int y = 0; y < height; ++y) {
+        const auto* s = reinterpret_cast<const quint32*>(source + from * size_t(y));
+        auto* d = reinterpret_cast<quint32*>(target + to * size_t(y));
+        for (int x = 0; x < width; ++x)
             d[x] = s[x] | 0xff000000u;
     }
     return picture;
