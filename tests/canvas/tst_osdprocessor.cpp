@@ -648,7 +648,7 @@ void OSDProcessorTest::recordingClock()
 
 void OSDProcessorTest::clipFrameBlinks()
 {
-    canvas->displayImage = QImage(1000, 700, QImage::Format_RGB888);
+    canvas->shownView = QRect(0, 0, 1000, 700);
     canvas->clipRect = QRect(100, 120, 200, 80);
     const QList<Op> dragging = paint();
     QCOMPARE(dragging.size(), 1);
