@@ -27,7 +27,7 @@ constexpr double stretchSeconds = keepSpacing * stretchPictures;
 // Kept pictures larger than this are kept at a smaller size and scaled back up when shown.
 constexpr int keptPixels = 1920 * 1088;
 // Forward, while the position's frames cannot be decoded in time, what there is is shown this often.
-constexpr auto lagInterval = std::chrono::milliseconds(200);
+constexpr auto lagInterval = std::chrono::milliseconds(150);
 // Without an index of key frames, a position this far ahead is reached by a seek.
 constexpr double blindJump = 3.0;
 constexpr double never = -std::numeric_limits<double>::infinity();

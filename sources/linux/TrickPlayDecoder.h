@@ -22,10 +22,10 @@ struct SwsContext;
 // Trick play's own decoder of the loaded film (FFmpeg), for pictures near the moving position
 // that the player's seeks cannot give: each of those decodes from the key frame before its
 // target, which may lie hundreds of frames back. Forward, it decodes on from where it is and
-// jumps to the last key frame before the position once that lies ahead; between the position's
-// frames it hands over what it has at least five times a second when it cannot keep up. Reverse,
-// it decodes a stretch below the position once, keeps a picture every few steps and hands them
-// over as the position passes them, while it decodes the stretch below that.
+// jumps to the last key frame before the position once that lies ahead; while it cannot keep up
+// with the position, it hands over what it has every 150 ms. Reverse, it decodes a stretch below
+// the position once, keeps a picture every few steps and hands them over as the position passes
+// them, while it decodes the stretch below that.
 //
 // Pictures go to the sink from the decoder's own thread as RGB32 at the size asked for. follow()
 // and stop() belong to one thread (the GUI thread); stop() returns once no picture is in flight.
