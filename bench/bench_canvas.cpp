@@ -67,32 +67,47 @@ void pipeline(benchmark::State& state)
     }
 }
 
-// Full screen: a camera frame of the screen's size through the pipeline, mirrored and annotated
-// when asked, then painted edge to edge into a canvas of that size, as the screen shows it.
-void fullScreen(benchmark::State& state)
+// A camera frame through the pipeline, then painted into a canvas of the given size, as the
+// screen shows it; the view is plain (0), annotated and mirrored (1) or turned a quarter (2).
+void present(benchmark::State& state, QSize area, QSize camera, int view, bool framed)
 {
-    const int width = int(state.range(0));
-    const int height = int(state.range(1));
     ImageCanvas canvas;
-    canvas.framed = false;
-    canvas.resize(width, height);
-    std::vector<uchar> frame = frameBytes(width, height);
+    canvas.framed = framed;
+    canvas.resize(area);
+    std::vector<uchar> frame = frameBytes(camera.width(), camera.height());
     std::vector<uchar> bytes = frame;
-    canvas.imageCaptured(bytes.data(), width, height, false, false);
-    if (state.range(2) != 0) {
+    canvas.imageCaptured(bytes.data(), camera.width(), camera.height(), false, false);
+    if (view == 1) {
         setUp(canvas, AnnotatedBw);
         canvas.effectMode = ImageCanvas::EFFECT_COLOR;
         canvas.mirror();
+    } else if (view == 2) {
+        canvas.rotate();
     }
-    QImage screen(width, height, QImage::Format_RGB32);
+    QImage screen(area, QImage::Format_RGB32);
+    canvas.render(&screen);
     for (auto _ : state) {
         state.PauseTiming();
         bytes = frame;
         state.ResumeTiming();
-        canvas.imageCaptured(bytes.data(), width, height, false, false);
+        canvas.imageCaptured(bytes.data(), camera.width(), camera.height(), false, false);
         canvas.render(&screen);
         benchmark::DoNotOptimize(screen.bits());
     }
+}
+
+// Full screen, edge to edge: the camera is the screen's size, or 1280 x 720 when asked.
+void fullScreen(benchmark::State& state)
+{
+    const QSize screen(int(state.range(0)), int(state.range(1)));
+    present(state, screen, state.range(2) != 0 ? QSize(1280, 720) : screen, int(state.range(3)), false);
+}
+
+// The main window's canvas, framed.
+void window(benchmark::State& state)
+{
+    present(
+        state, QSize(744, 668), QSize(int(state.range(0)), int(state.range(1))), int(state.range(2)), true);
 }
 
 // The reference: one plain copy of a frame.
@@ -174,10 +189,21 @@ void sizes(benchmark::internal::Benchmark* benchmark)
 
 void screens(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgNames({ "w", "h", "drawn" });
-    for (auto size : { std::pair(1920, 1080), std::pair(3840, 2160) })
-        for (int drawn : { 0, 1 })
-            benchmark->Args({ size.first, size.second, drawn });
+    benchmark->ArgNames({ "w", "h", "small_camera", "view" });
+    for (auto size : { std::pair(1920, 1080), std::pair(3840, 2160) }) {
+        for (int view : { 0, 1, 2 })
+            benchmark->Args({ size.first, size.second, 0, view });
+        for (int view : { 0, 2 })
+            benchmark->Args({ size.first, size.second, 1, view });
+    }
+}
+
+void cameras(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({ "w", "h", "view" });
+    for (auto size : { std::pair(1280, 720), std::pair(1920, 1080) })
+        for (int view : { 0, 2 })
+            benchmark->Args({ size.first, size.second, view });
 }
 
 void configurations(benchmark::internal::Benchmark* benchmark)
@@ -238,6 +264,7 @@ BENCHMARK(idleStillPicture)
 BENCHMARK(frameCopy)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(pipeline)->Apply(configurations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullScreen)->Apply(screens)->Unit(benchmark::kMicrosecond);
+BENCHMARK(window)->Apply(cameras)->Unit(benchmark::kMicrosecond);
 BENCHMARK(greyStage)
     ->ArgNames({ "isa", "argb" })
     ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })

@@ -131,8 +131,8 @@ public:
 };
 
 // Normal play into a 1280 x 720 canvas on screen, painted as in the program, at the display's
-// pace: (film height). Frames the film had in the time but the canvas never received count as
-// dropped.
+// pace: (film height, 1 with the pen taken, which needs the film's every pixel). Frames the film
+// had in the time but the canvas never received count as dropped.
 void filmIntoCanvas(benchmark::State& state)
 {
     const int height = int(state.range(0));
@@ -141,6 +141,8 @@ void filmIntoCanvas(benchmark::State& state)
         CountingCanvas sink;
         sink.canvas.resize(1280, 720);
         sink.canvas.show();
+        if (state.range(1))
+            sink.canvas.setMouseMode(ImageCanvas::MOUSE_FREEHAND);
         FilmSource source(&sink);
         source.setFile(path);
         waitFor([&] { return sink.delivered > 0; });
@@ -420,8 +422,7 @@ BENCHMARK(trickPlayPictures)
     ->Repetitions(3);
 BENCHMARK(firstPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(filmIntoCanvas)
-    ->Arg(1080)
-    ->Arg(2160)
+    ->ArgsProduct({ { 1080, 2160 }, { 0, 1 } })
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)

@@ -405,36 +405,27 @@ std::vector<int> scaleIndices(int n, int sn, bool stepped)
     return indices;
 }
 
-// The view crop, masked, fitted into W x H: what QImage::copy, the mask pass, QImage::scaled
-// (nearest neighbour) and the letterbox draw give, in one pass over the output.
+// The view crop, masked and scaled into `placed` of a W x H output (nearest neighbour), black
+// around it: what QImage::copy, the mask pass, QImage::scaled and the letterbox draw give, in one
+// pass over the output.
 template<typename Layout>
-QImage fitView(const QImage& picture, const QRect& crop, MaskMode mask, const QSize& frame)
+QImage fitView(
+    const QImage& picture, const QRect& crop, MaskMode mask, const QSize& frame, const QRect& placed)
 {
     constexpr int bpp = Layout::bpp;
     const int w = crop.width();
     const int h = crop.height();
     const int W = frame.width();
     const int H = frame.height();
-    QSize scaled(w, h);
-    if (w != W || h != H) {
-        const double f = std::min(double(W) / w, double(H) / h);
-        const QSize target(int(w * f), int(h * f));
-        if (target.isEmpty()) {
-            scaled = QSize();
-        } else {
-            scaled = QSize(w, h).scaled(target, Qt::KeepAspectRatio);
-            scaled = QSize(std::max(scaled.width(), 1), std::max(scaled.height(), 1));
-        }
-    }
-    const bool letterbox = scaled.width() < W || scaled.height() < H;
+    const bool letterbox = placed != QRect(QPoint(), frame);
     // Letterboxing draws onto a fresh RGB888 picture; everything else keeps the working format.
     const bool toArgb = !letterbox && bpp == 4;
     QImage output(W, H, letterbox ? QImage::Format_RGB888 : picture.format());
     const int obpp = toArgb ? 4 : 3;
-    const int sw = std::max(scaled.width(), 0);
-    const int sh = std::max(scaled.height(), 0);
-    const int ox = (W - sw) / 2;
-    const int oy = (H - sh) / 2;
+    const int sw = placed.width();
+    const int sh = placed.height();
+    const int ox = placed.x();
+    const int oy = placed.y();
     const std::vector<int> columns = scaleIndices(w, sw, true);
     const std::vector<int> rows = scaleIndices(h, sh, false);
     const bool identityColumns = sw == w;
@@ -575,6 +566,23 @@ QImage paintedAndColoured(QImage picture, const FrameState& state, const QPoint&
     return target;
 }
 
+// The view scaled straight into the screen area, not from the output, which may have scaled it
+// already; the output itself when the view lies in it at that size, as a frame of the screen's
+// size or a turned one of its height.
+Shown onScreen(
+    const QImage& picture, const QRect& crop, MaskMode mask, const QImage& output, const QSize& area)
+{
+    const QSize size = shownSize(crop.size(), area);
+    const QRect inOutput = fitted(crop.size(), output.size());
+    if (size.isEmpty() || size == inOutput.size())
+        return { output, inOutput };
+    QImage view;
+    withLayout(picture, [&](auto layout) {
+        view = fitView<decltype(layout)>(picture, crop, mask, size, QRect(QPoint(), size));
+    });
+    return { view, view.rect() };
+}
+
 } // namespace
 
 QRect viewCrop(const QSize& size, const FrameState& state)
@@ -585,6 +593,34 @@ QRect viewCrop(const QSize& size, const FrameState& state)
         std::min(int(size.width() / state.scale), turned.width()),
         std::min(int(size.height() / state.scale), turned.height()))
         .intersected(turned);
+}
+
+QRect fitted(const QSize& view, const QSize& frame)
+{
+    const int w = view.width();
+    const int h = view.height();
+    const int W = frame.width();
+    const int H = frame.height();
+    QSize scaled(w, h);
+    if (w != W || h != H) {
+        const double f = std::min(double(W) / w, double(H) / h);
+        const QSize target(int(w * f), int(h * f));
+        if (target.isEmpty()) {
+            scaled = QSize(0, 0);
+        } else {
+            scaled = QSize(w, h).scaled(target, Qt::KeepAspectRatio);
+            scaled = QSize(std::max(scaled.width(), 1), std::max(scaled.height(), 1));
+        }
+    }
+    return QRect((W - scaled.width()) / 2, (H - scaled.height()) / 2, scaled.width(), scaled.height());
+}
+
+QSize shownSize(const QSize& view, const QSize& area)
+{
+    if (view.isEmpty() || area.isEmpty())
+        return QSize();
+    const double f = std::min(double(area.width()) / view.width(), double(area.height()) / view.height());
+    return QSize(int(view.width() * f), int(view.height() * f));
 }
 
 QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlpha)
@@ -609,17 +645,26 @@ QImage ownedPicture(const QImage& image)
         return rgb.constBits() == image.constBits() ? rgb.copy() : rgb;
     }
     QImage picture(image.size(), QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* s = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        auto* d = reinterpret_cast<quint32*>(picture.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+    // QImage's accessors are calls into Qt: taken once, the row loop vectorises.
+    const int width = image.width();
+    const int height = image.height();
+    const size_t from = size_t(image.bytesPerLine());
+    const size_t to = size_t(picture.bytesPerLine());
+    const uchar* source = image.constBits();
+    uchar* target = picture.bits();
+    for (int y = 0; y < height; ++y) {
+        const auto* s = reinterpret_cast<const quint32*>(source + from * size_t(y));
+        auto* d = reinterpret_cast<quint32*>(target + to * size_t(y));
+        for (int x = 0; x < width; ++x)
             d[x] = s[x] | 0xff000000u;
     }
     return picture;
 }
 
-QImage process(QImage picture, const FrameState& state)
+QImage process(QImage picture, const FrameState& state, Shown* shown)
 {
+    if (shown)
+        *shown = Shown();
     if (picture.isNull())
         return picture;
     if (!isArgb(picture) && picture.format() != QImage::Format_RGB888)
@@ -632,6 +677,8 @@ QImage process(QImage picture, const FrameState& state)
         // Blanked, or zoomed into a picture only a few pixels high: nothing of it is in view.
         QImage black(size, QImage::Format_RGB888);
         black.fill(Qt::black);
+        if (shown)
+            *shown = { black, fitted(crop.size(), size) };
         return black;
     }
     // Only the part in view is turned, painted over and coloured; mosaic cells keep their grid.
@@ -658,11 +705,18 @@ QImage process(QImage picture, const FrameState& state)
         picture = paintedAndColoured(std::move(picture), state, region.topLeft());
     }
     crop.translate(-region.topLeft());
+    QImage output;
+    MaskMode unmasked = state.mask;
     if (crop == picture.rect() && crop.size() == size) {
         applyMask(picture, state.mask);
-        return picture;
+        unmasked = MASK_NONE;
+        output = picture;
+    } else {
+        output = fit(picture, crop, state.mask, size);
     }
-    return fit(picture, crop, state.mask, size);
+    if (shown)
+        *shown = onScreen(picture, crop, unmasked, output, state.display);
+    return output;
 }
 
 QRect unturned(const QRect& r, int quarterTurns, const QSize& size)
@@ -716,7 +770,9 @@ void applyMask(QImage& picture, MaskMode mask)
 QImage fit(const QImage& picture, const QRect& crop, MaskMode mask, const QSize& frame)
 {
     QImage output;
-    withLayout(picture, [&](auto layout) { output = fitView<decltype(layout)>(picture, crop, mask, frame); });
+    const QRect placed = fitted(crop.size(), frame);
+    withLayout(picture,
+        [&](auto layout) { output = fitView<decltype(layout)>(picture, crop, mask, frame, placed); });
     return output;
 }
 

@@ -39,11 +39,29 @@ struct FrameState
     // The caller's map of the layer's painted tiles, kept from frame to frame and brought up to
     // date here, so that only painted parts are read; without one the whole layer is.
     LayerTiles* tiles = nullptr;
+    // The screen area the view is shown in, in device pixels; empty when not known.
+    QSize display;
+};
+
+// What the screen shows of a frame: the view alone, fitted into FrameState::display.
+struct Shown
+{
+    // The view at the size it is shown at, or the output itself when the view lies in it at that
+    // size or the area is not known.
+    QImage picture;
+    // The part of `picture` that holds the view: all of it, or where the view lies in the output.
+    QRect part;
 };
 
 // The rectangle of the turned picture of the given unturned size that the view shows; empty
 // when nothing of it is in view.
 QRect viewCrop(const QSize& size, const FrameState& state);
+
+// Where a view lands when fitted, aspect kept and centred, into a frame: in the output picture.
+QRect fitted(const QSize& view, const QSize& frame);
+// The size a view is shown at in a screen area: scaled by the smaller of the two ratios, each
+// side cut to whole pixels. Screen positions map back through the same ratio.
+QSize shownSize(const QSize& view, const QSize& area);
 
 // A packed frame in the caller's buffer as a picture (RGB888, or ARGB32 with alpha). Sets the
 // alpha bytes of the buffer itself to opaque, so that a written-back picture stays opaque.
@@ -57,7 +75,8 @@ QImage ownedPicture(const QImage& image);
 // The whole middle of the pipeline: crop, rotation, reflection, annotations, effect, mask and fit into a
 // picture of the frame's size. Only the part in view is worked on; the result may share the
 // input's pixels when nothing changed them. A picture in any other format is taken as 24-bit.
-QImage process(QImage picture, const FrameState& state);
+// With `shown`, also what the screen shows, scaled once from the view itself.
+QImage process(QImage picture, const FrameState& state, Shown* shown = nullptr);
 
 // The stages process() chains; each also works on its own.
 QImage rotated(const QImage& picture, int quarterTurns);

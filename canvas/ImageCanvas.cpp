@@ -204,13 +204,20 @@ QImage ImageCanvas::runPipeline(const QImage& incoming, const QSize& fullSize)
     state.mask = maskMode;
     state.layer = hasPainting ? &paintLayer : nullptr;
     state.tiles = &paintTiles;
-    const QImage output = FrameProcessing::process(std::move(working), state);
+    state.display = shownArea;
+    // Of the picture as it goes through the pipeline: a film rendered smaller is shown whole, and
+    // tools that map into the layer always have it at full size.
+    shownView = working.isNull() ? QRect() : FrameProcessing::viewCrop(working.size(), state);
+    FrameProcessing::Shown shown;
+    const QImage output = FrameProcessing::process(std::move(working), state, &shown);
 
     // A snapshot waits for a frame with the film's every pixel.
     if (snapshotActive && !sourceScaledUp)
         takeSnapshot(output);
     outputImage = output;
-    displayImage = output;
+    displayImage = shown.picture;
+    displayPart = shown.part;
+    shownScale = scale;
     lastPresented = presented();
     return output;
 }
@@ -228,7 +235,7 @@ void ImageCanvas::stopAutoRefresh()
 ImageCanvas::Presented ImageCanvas::presented() const
 {
     return { changes, rotation, mirrored, flipped, blank, scale, viewportX, viewportY, int(effectMode),
-        int(maskMode), frozen, hasPainting, widgetSize };
+        int(maskMode), frozen, hasPainting, shownArea };
 }
 
 bool ImageCanvas::presentationChanged() const
@@ -440,30 +447,35 @@ void ImageCanvas::pan(int tenthsRight, int tenthsDown)
     update();
 }
 
+ImageCanvas::Placement ImageCanvas::placement() const
+{
+    const QSize area = size() * devicePixelRatioF();
+    const QSize shown = FrameProcessing::shownSize(shownView.size(), area);
+    if (shown.isEmpty())
+        return {};
+    const QPoint corner((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2);
+    return { QRect(corner, shown),
+        std::min(double(area.width()) / shownView.width(), double(area.height()) / shownView.height()) };
+}
+
 QPoint ImageCanvas::transformMousePoint(QPoint p)
 {
-    const int iw = displayImage.width();
-    const int ih = displayImage.height();
-    if (iw <= 0 || ih <= 0)
+    const Placement at = placement();
+    if (at.target.isEmpty())
         return QPoint();
-    const double f = std::min(double(width()) / iw, double(height()) / ih);
-    if (f <= 0)
-        return QPoint();
-    const int ox = (width() - int(iw * f)) / 2;
-    const int oy = (height() - int(ih * f)) / 2;
-    return QPoint(int((p.x() - ox) / f), int((p.y() - oy) / f));
+    const double ratio = devicePixelRatioF();
+    return QPoint(
+        int((p.x() * ratio - at.target.x()) / at.pixels), int((p.y() * ratio - at.target.y()) / at.pixels));
 }
 
 QRectF ImageCanvas::clippingRect()
 {
-    const int iw = displayImage.width();
-    const int ih = displayImage.height();
-    if (iw <= 0 || ih <= 0)
+    const Placement at = placement();
+    if (at.target.isEmpty())
         return QRectF();
-    const double f = std::min(double(width()) / iw, double(height()) / ih);
-    const int ox = (width() - int(iw * f)) / 2;
-    const int oy = (height() - int(ih * f)) / 2;
-    return QRectF(clipRect.left() * f + ox, clipRect.top() * f + oy,
+    const double f = at.pixels / devicePixelRatioF();
+    const QPointF corner = QPointF(at.target.topLeft()) / devicePixelRatioF();
+    return QRectF(clipRect.left() * f + corner.x(), clipRect.top() * f + corner.y(),
         (clipRect.right() - clipRect.left() + 1) * f, (clipRect.bottom() - clipRect.top() + 1) * f);
 }
 
@@ -478,17 +490,18 @@ void ImageCanvas::paintEvent(QPaintEvent*)
     const int margin = framed ? 2 : 0;
     if (!drawingBoardMode)
         painter.fillRect(margin, margin, ww - 2 * margin, wh - 2 * margin, Qt::black);
-    const int iw = displayImage.width();
-    const int ih = displayImage.height();
-    if (iw > 0 && ih > 0) {
-        const double f = std::min(double(ww) / iw, double(wh) / ih);
-        const int pw = int(iw * f);
-        const int ph = int(ih * f);
-        // The pipeline's 32-bit pictures are opaque: drawn as such, they are copied, not blended.
+    const Placement at = placement();
+    if (!at.target.isEmpty() && !displayImage.isNull()) {
+        // Pixel for pixel once the pipeline has fitted the view to this size; until then the
+        // last picture is scaled to it. The pipeline's 32-bit pictures are opaque: drawn as such,
+        // they are copied, not blended.
         const QImage opaque = displayImage.format() == QImage::Format_ARGB32
-            ? QImage(displayImage.constBits(), iw, ih, int(displayImage.bytesPerLine()), QImage::Format_RGB32)
+            ? QImage(displayImage.constBits(), displayImage.width(), displayImage.height(),
+                int(displayImage.bytesPerLine()), QImage::Format_RGB32)
             : displayImage;
-        painter.drawImage(QRect((ww - pw) / 2, (wh - ph) / 2, pw, ph), opaque);
+        const double ratio = devicePixelRatioF();
+        const QRectF target(QPointF(at.target.topLeft()) / ratio, QSizeF(at.target.size()) / ratio);
+        painter.drawImage(target, opaque, displayPart);
     }
     if (osd) {
         osd->postPaint(&painter);
@@ -582,7 +595,6 @@ void ImageCanvas::paintNotice(QPainter& painter)
 void ImageCanvas::resizeEvent(QResizeEvent*)
 {
     QMutexLocker locker(&mutex);
-    widgetSize = size();
     shownArea = size() * devicePixelRatioF();
     zoom(centerPoint(), int(scale));
 }
@@ -647,7 +659,10 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
     const QPoint d = transformMousePoint(event->pos());
     switch (mouseMode) {
     case MOUSE_HAND:
-        setViewport(viewportX - (d.x() - pressPoint.x()), viewportY - (d.y() - pressPoint.y()));
+        // The picture follows the mouse: a pixel of the shown view is as many pixels of the
+        // scaled picture as its zoom.
+        setViewport(viewportX - int(std::lround((d.x() - pressPoint.x()) * shownScale)),
+            viewportY - int(std::lround((d.y() - pressPoint.y()) * shownScale)));
         pressPoint = d;
         break;
     case MOUSE_FREEHAND:
@@ -673,8 +688,8 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
     case MOUSE_CLIP: {
         // Kept inside the picture, so a selection never copies pixels from beyond its edge.
         const QPoint topLeft(qMax(0, qMin(pressPoint.x(), d.x())), qMax(0, qMin(pressPoint.y(), d.y())));
-        const QPoint bottomRight(qMin(imageSize.width() - 1, qMax(pressPoint.x(), d.x())),
-            qMin(imageSize.height() - 1, qMax(pressPoint.y(), d.y())));
+        const QPoint bottomRight(qMin(shownView.width() - 1, qMax(pressPoint.x(), d.x())),
+            qMin(shownView.height() - 1, qMax(pressPoint.y(), d.y())));
         clipRect = QRect(topLeft, bottomRight);
         break;
     }
@@ -710,9 +725,8 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 double ImageCanvas::layerPixelsPerWidgetPixel() const
 {
-    const double ww = qMax(1, width());
-    const double wh = qMax(1, height());
-    return qMax(int(actualWidth() * scale) / ww, int(actualHeight() * scale) / wh) / (scale * scale);
+    const Placement at = placement();
+    return at.target.isEmpty() ? 1.0 : devicePixelRatioF() / at.pixels;
 }
 
 int ImageCanvas::penWidth() const
@@ -768,13 +782,9 @@ bool ImageCanvas::stepHistory(bool back)
     return change.done;
 }
 
-QPoint ImageCanvas::layerPoint(QPoint display) const
+QPoint ImageCanvas::layerPoint(QPoint view) const
 {
-    const int mx = int((displayImage.width() - paintLayer.width() * scale) * 0.5);
-    const int my = int((displayImage.height() - paintLayer.height() * scale) * 0.5);
-    const int kx = mx > 0 ? -mx : 0;
-    const int ky = my > 0 ? -my : 0;
-    return QPoint(int((display.x() + kx + viewportX) / scale), int((display.y() + ky + viewportY) / scale));
+    return shownView.topLeft() + view;
 }
 
 // Draws the current tool's shape between two layer points and returns the layer area it may touch.
@@ -806,9 +816,16 @@ void ImageCanvas::copyClip()
     const QRect selection = clipRect;
     clipRect = QRect();
     // A click, or a drag that never left its pixel, selects nothing.
-    if (!selection.isValid() || selection.width() * selection.height() < 2)
+    if (!selection.isValid() || selection.width() * selection.height() < 2 || shownView.isEmpty())
         return;
-    QGuiApplication::clipboard()->setPixmap(QPixmap::fromImage(displayImage.copy(selection)));
+    // Copied from the output, at the resolution a snapshot has, where the view lies in it.
+    const QRect in = FrameProcessing::fitted(shownView.size(), outputImage.size());
+    const auto along = [](int v, int part, int whole) { return int(qint64(v) * part / whole); };
+    const QRect copied(QPoint(in.x() + along(selection.left(), in.width(), shownView.width()),
+                           in.y() + along(selection.top(), in.height(), shownView.height())),
+        QPoint(in.x() + along(selection.right() + 1, in.width(), shownView.width()) - 1,
+            in.y() + along(selection.bottom() + 1, in.height(), shownView.height()) - 1));
+    QGuiApplication::clipboard()->setPixmap(QPixmap::fromImage(outputImage.copy(copied)));
     emit clipDone();
 }
 

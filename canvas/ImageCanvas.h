@@ -106,6 +106,7 @@ public:
     void setViewport(int x, int y);
     // Moves the view by tenths of its width and height.
     void pan(int tenthsRight, int tenthsDown);
+    // Widget positions to view-picture pixels and back, through the view as the widget shows it.
     QPoint transformMousePoint(QPoint p);
     QRectF clippingRect();
 
@@ -141,7 +142,11 @@ public:
     QPoint textPosition;
     QImage sourceImage;
     QImage outputImage;
+    // What the widget shows: the view alone at the widget's size, scaled once from the picture.
     QImage displayImage;
+    // The part of the turned picture in view in displayImage, in layer pixels; its size is the
+    // view picture's, whose pixels the mouse positions are given in.
+    QRect shownView;
     QImage paintLayer;
     // Which parts of paintLayer hold paint; follows it by itself.
     LayerTiles paintTiles;
@@ -218,7 +223,7 @@ private:
     std::atomic<bool> repaintRequested { false };
 
     // Annotation tools, text and snapshots
-    QPoint layerPoint(QPoint display) const;
+    QPoint layerPoint(QPoint view) const;
     QRect drawShape(QPoint p0, QPoint p1);
     // Ends an edit that began from `paintBackup` as one history step.
     void recordEdit();
@@ -232,10 +237,21 @@ private:
     // The part of the layer that shapes drawn since the last press may have changed.
     QRect shapeArea;
 
+    // Where shownView appears in the widget, in device pixels, and how many device pixels one of
+    // its pixels takes; `mutex` held.
+    struct Placement
+    {
+        QRect target;
+        double pixels = 0;
+    };
+    Placement placement() const;
     // With `mutex` held: how many layer pixels one pixel of the widget shows, and the pen width in
     // layer pixels that looks lineWidth wide on screen.
     double layerPixelsPerWidgetPixel() const;
     int penWidth() const;
+    // The part of displayImage that holds the view, and the zoom it was taken at.
+    QRect displayPart;
+    double shownScale = 1.0;
 
     // What shaped the picture last presented, to skip a re-presentation that changes nothing.
     struct Presented
@@ -252,13 +268,13 @@ private:
         int mask = 0;
         bool frozen = false;
         bool hasPainting = false;
-        QSize widget;
+        QSize display;
         bool operator==(const Presented& o) const
         {
             return changes == o.changes && rotation == o.rotation && mirrored == o.mirrored
                 && flipped == o.flipped && blank == o.blank && scale == o.scale && viewportX == o.viewportX
                 && viewportY == o.viewportY && effect == o.effect && mask == o.mask && frozen == o.frozen
-                && hasPainting == o.hasPainting && widget == o.widget;
+                && hasPainting == o.hasPainting && display == o.display;
         }
     };
     // With `mutex` held.
@@ -266,8 +282,6 @@ private:
     bool presentationChanged() const;
     quint64 changes = 0; // edits of the annotation layer
     Presented lastPresented;
-    // The widget's size as the pipeline's threads may read it; follows resizeEvent.
-    QSize widgetSize;
     // Hidden after it was shown (another mode's canvas is, or the window is minimised); a canvas
     // never shown, drawn off screen, counts as seen.
     bool hiddenFromView = false;
@@ -281,7 +295,8 @@ private:
     // scaled up from such a rendition, waiting for a frame of its own at full size.
     QSize sourceSize;
     bool sourceScaledUp = false;
-    // The picture's area of the widget in device pixels; written by the GUI thread, under `mutex`.
+    // The picture's area of the widget in device pixels, which the view is fitted into for the
+    // screen; written by the GUI thread, under `mutex`.
     QSize shownArea;
     // A print waits for a frame at full size; runPipeline() wakes it.
     bool fullSizeWanted = false;

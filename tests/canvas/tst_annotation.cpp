@@ -2,6 +2,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "canvas/ImageCanvas.h"
+#include "tests/support/Pointer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -50,6 +51,26 @@ QRect inkBounds(const QImage& layer)
     return bounds;
 }
 
+// The bounding box of the screen's pixels of one strong colour.
+QRect inkOnScreen(const QImage& screen, QRgb colour)
+{
+    QRect bounds;
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb p = screen.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) < 90 && std::abs(qGreen(p) - qGreen(colour)) < 90
+                && std::abs(qBlue(p) - qBlue(colour)) < 90)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+QString describe(const QRect& r)
+{
+    return QStringLiteral("(%1, %2) to (%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+}
+
 } // namespace
 
 class AnnotationTest : public QObject
@@ -67,6 +88,8 @@ private slots:
     void eraser();
     void layerPoints_data();
     void layerPoints();
+    void annotationsLandWhereDrawn_data();
+    void annotationsLandWhereDrawn();
     void strokesLookTheSameOnScreen_data();
     void strokesLookTheSameOnScreen();
     void stillPictureIsPresentedOnlyOnChange();
@@ -350,8 +373,9 @@ void AnnotationTest::layerPoints_data()
     // Upright at the best fit of 0.5625: 405 pixels wide between bars of 437.
     QTest::newRow("pillarbox at scale 0.5625")
         << 1 << 0 << QPoint(0, 0) << QPoint(537, 300) << QPoint(177, 533) << 3;
+    // The view of 426 x 240 from picture point (133, 333) is shown 1278 wide from x = 1.
     QTest::newRow("upright at scale 3 with offsets")
-        << 1 << 3 << QPoint(400, 1000) << QPoint(200, 100) << QPoint(200, 366) << 1;
+        << 1 << 3 << QPoint(400, 1000) << QPoint(200, 100) << QPoint(199, 366) << 1;
 }
 
 void AnnotationTest::layerPoints()
@@ -377,6 +401,96 @@ void AnnotationTest::layerPoints()
     QCOMPARE(qAlpha(layer.pixel(layerPoint - QPoint(reach, 0))), 0);
     QCOMPARE(qAlpha(layer.pixel(layerPoint - QPoint(0, reach))), 0);
     QCOMPARE(qAlpha(layer.pixel(layerPoint + QPoint(0, reach))), 0);
+}
+
+void AnnotationTest::annotationsLandWhereDrawn_data()
+{
+    QTest::addColumn<QSize>("widget");
+    QTest::addColumn<int>("turns");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QPoint>("viewport");
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("flipped");
+
+    const QSize window(744, 668), screen(1600, 1200);
+    QTest::newRow("upright") << window << 0 << 1 << QPoint() << false << false;
+    QTest::newRow("quarter turn") << window << 1 << 0 << QPoint() << false << false;
+    QTest::newRow("half turn") << window << 2 << 1 << QPoint() << false << false;
+    QTest::newRow("three turns") << window << 3 << 0 << QPoint() << false << false;
+    QTest::newRow("quarter turn, zoom 2, panned") << window << 1 << 2 << QPoint(100, 601) << false << false;
+    QTest::newRow("three turns, zoom 3, mirrored") << window << 3 << 3 << QPoint(205, 900) << true << false;
+    QTest::newRow("half turn, zoom 2, flipped") << window << 2 << 2 << QPoint(301, 203) << false << true;
+    QTest::newRow("quarter turn, mirrored and flipped") << window << 1 << 0 << QPoint() << true << true;
+    QTest::newRow("zoom 6") << window << 0 << 6 << QPoint(2000, 1000) << false << false;
+    QTest::newRow("full screen") << screen << 0 << 1 << QPoint() << false << false;
+    QTest::newRow("full screen, quarter turn, zoom 3, mirrored")
+        << screen << 1 << 3 << QPoint(400, 1000) << true << false;
+}
+
+// A stroke and a text drawn through the canvas's own mouse handling show on screen where the
+// pointer went and where the text was typed, at the size it was typed, in every view.
+void AnnotationTest::annotationsLandWhereDrawn()
+{
+    QFETCH(QSize, widget);
+    QFETCH(int, turns);
+    QFETCH(int, level);
+    QFETCH(QPoint, viewport);
+    QFETCH(bool, mirrored);
+    QFETCH(bool, flipped);
+
+    show(widget, plainFrame());
+    canvas->framed = false;
+    canvas->lineWidth = 3;
+    for (int i = 0; i < turns; ++i)
+        canvas->rotate();
+    if (mirrored)
+        canvas->mirror();
+    if (flipped)
+        canvas->flip();
+    {
+        QMutexLocker locker(&canvas->mutex);
+        canvas->zoom(canvas->centerPoint(), level);
+        canvas->setViewport(viewport.x(), viewport.y());
+    }
+    nextFrame();
+    // Screen pixels per picture pixel: a picture pixel is the finest step anything lands on.
+    const double step = double(canvas->displayImage.width()) / canvas->shownView.width();
+
+    const QPoint from(widget.width() * 35 / 100, widget.height() * 45 / 100);
+    const QPoint to(widget.width() * 60 / 100, from.y());
+    canvas->setMouseMode(ImageCanvas::MOUSE_FREEHAND);
+    Pointer::left(canvas.get(), QEvent::MouseButtonPress, from);
+    for (int x = from.x() + 7; x < to.x(); x += 7)
+        Pointer::left(canvas.get(), QEvent::MouseMove, QPoint(x, from.y()));
+    Pointer::left(canvas.get(), QEvent::MouseMove, to);
+    Pointer::left(canvas.get(), QEvent::MouseButtonRelease, to);
+    nextFrame();
+    const QRect stroke = inkOnScreen(canvas->grab().toImage(), qRgb(255, 0, 0));
+    // Half the pen's width on screen, and one picture pixel.
+    const int reach = int(std::ceil(std::max(3.0, step) / 2 + step));
+    QVERIFY2(std::abs(stroke.left() - from.x()) <= reach && std::abs(stroke.right() - to.x()) <= reach
+            && std::abs(stroke.top() - from.y()) <= reach && std::abs(stroke.bottom() - from.y()) <= reach,
+        qPrintable(describe(stroke)));
+
+    canvas->clearPainting();
+    canvas->setTextColor(Qt::blue);
+    canvas->setFontSize(30);
+    const QPoint click(from.x(), widget.height() * 60 / 100);
+    canvas->setMouseMode(ImageCanvas::MOUSE_TEXT);
+    Pointer::left(canvas.get(), QEvent::MouseButtonPress, click);
+    Pointer::left(canvas.get(), QEvent::MouseButtonRelease, click);
+    QVERIFY(!canvas->textEdit->isHidden());
+    QTest::keyClicks(canvas->textEdit, QStringLiteral("WWW"));
+    const QRect typed = inkOnScreen(canvas->grab().toImage(), qRgb(0, 0, 255));
+    QVERIFY(typed.width() > 40);
+    canvas->setMouseMode(ImageCanvas::MOUSE_HAND);
+    nextFrame();
+    const QRect burnt = inkOnScreen(canvas->grab().toImage(), qRgb(0, 0, 255));
+    const int slack = int(std::ceil(step)) + 2;
+    QVERIFY2(std::abs(burnt.left() - typed.left()) <= slack && std::abs(burnt.top() - typed.top()) <= slack
+            && std::abs(burnt.right() - typed.right()) <= slack
+            && std::abs(burnt.bottom() - typed.bottom()) <= slack,
+        qPrintable(describe(burnt) + QStringLiteral(" typed at ") + describe(typed)));
 }
 
 enum Edit { FreehandEdit, ShapeEdit, EraserEdit, TextEdit, EraseAllEdit };
@@ -505,24 +619,38 @@ void AnnotationTest::clip_data()
 {
     QTest::addColumn<QList<QPoint>>("path");
     QTest::addColumn<QRect>("copied");
+    QTest::addColumn<bool>("turned");
 
     QTest::newRow("dragged up and left")
-        << QList<QPoint> { { 260, 100 }, { 180, 50 } } << QRect(20, 50, 81, 51);
+        << QList<QPoint> { { 260, 100 }, { 180, 50 } } << QRect(20, 50, 81, 51) << false;
     QTest::newRow("cut at the picture's edge")
-        << QList<QPoint> { { 1000, 600 }, { 1279, 719 } } << QRect(840, 600, 120, 120);
-    QTest::newRow("click without a drag") << QList<QPoint> { { 400, 300 } } << QRect();
-    QTest::newRow("one pixel") << QList<QPoint> { { 400, 300 }, { 402, 303 }, { 400, 300 } } << QRect();
-    QTest::newRow("beside the picture") << QList<QPoint> { { 10, 100 }, { 150, 300 } } << QRect();
-    QTest::newRow("on the picture's right edge") << QList<QPoint> { { 1120, 100 }, { 1270, 300 } } << QRect();
+        << QList<QPoint> { { 1000, 600 }, { 1279, 719 } } << QRect(840, 600, 120, 120) << false;
+    QTest::newRow("click without a drag") << QList<QPoint> { { 400, 300 } } << QRect() << false;
+    QTest::newRow("one pixel") << QList<QPoint> { { 400, 300 }, { 402, 303 }, { 400, 300 } } << QRect()
+                               << false;
+    QTest::newRow("beside the picture") << QList<QPoint> { { 10, 100 }, { 150, 300 } } << QRect() << false;
+    QTest::newRow("on the picture's right edge")
+        << QList<QPoint> { { 1120, 100 }, { 1270, 300 } } << QRect() << false;
+    // Shown 375 x 668 from x = 184, picture pixels 191 to 383 across and 191 to 574 down; the
+    // output holds the upright picture 405 x 720 from x = 437.
+    QTest::newRow("turned a quarter")
+        << QList<QPoint> { { 284, 100 }, { 384, 300 } } << QRect(544, 107, 109, 216) << true;
 }
 
 void AnnotationTest::clip()
 {
     QFETCH(QList<QPoint>, path);
     QFETCH(QRect, copied);
+    QFETCH(bool, turned);
 
-    // A 4:3 picture in a 16:9 widget: bars of 160 pixels left and right.
-    show(QSize(1280, 720), patternFrame(QSize(960, 720)));
+    if (turned) {
+        show(QSize(744, 668), patternFrame(QSize(1280, 720)));
+        canvas->rotate();
+        nextFrame();
+    } else {
+        // A 4:3 picture in a 16:9 widget: bars of 160 pixels left and right.
+        show(QSize(1280, 720), patternFrame(QSize(960, 720)));
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     QSignalSpy done(canvas.get(), &ImageCanvas::clipDone);

@@ -155,6 +155,16 @@ QImage referencePipeline(const ImageCanvas& c, QImage working)
     return output;
 }
 
+// The view as the screen shows it, the slow way: the crop of the turned picture, scaled once.
+QImage referenceShown(const ImageCanvas& c, const QImage& frame, const QSize& size)
+{
+    const int W = c.imageSize.width(), H = c.imageSize.height();
+    const QImage turned = frame.transformed(QTransform().rotate(90 * c.rotation), Qt::FastTransformation);
+    const QImage view = turned.copy(int(c.viewportX / c.scale), int(c.viewportY / c.scale),
+        std::min(int(W / c.scale), c.actualWidth()), std::min(int(H / c.scale), c.actualHeight()));
+    return view.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 bool samePixels(const QImage& a, const QImage& b)
 {
     return a.size() == b.size()
@@ -238,6 +248,8 @@ private slots:
     void rotationAtScaleOne();
     void rotationAtScaleThree();
     void widgetMapping();
+    void viewFitsTheCanvas_data();
+    void viewFitsTheCanvas();
     void surroundings_data();
     void surroundings();
     void emptyFrames();
@@ -657,6 +669,63 @@ void TestImageCanvas::widgetMapping()
     QCOMPARE(canvas.clippingRect(), QRectF(100, 69 + 56.25, 100, 56.25));
 }
 
+void TestImageCanvas::viewFitsTheCanvas_data()
+{
+    QTest::addColumn<QSize>("canvasSize");
+    QTest::addColumn<QSize>("frameSize");
+    QTest::addColumn<int>("turns");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QRect>("shownAt");
+
+    const QSize window(744, 668), screen(1600, 1200), hd(1280, 720), fullHd(1920, 1080);
+    QTest::newRow("quarter turn, best fit") << window << hd << 1 << 0 << QRect(184, 0, 375, 668);
+    QTest::newRow("three turns, best fit") << window << hd << 3 << 0 << QRect(184, 0, 375, 668);
+    QTest::newRow("quarter turn at zoom 1") << window << hd << 1 << 1 << QRect(38, 0, 668, 668);
+    QTest::newRow("full screen") << screen << hd << 0 << 1 << QRect(0, 150, 1600, 900);
+    QTest::newRow("full screen at zoom 2") << screen << hd << 0 << 2 << QRect(0, 150, 1600, 900);
+    QTest::newRow("full screen, quarter turn") << screen << hd << 1 << 0 << QRect(462, 0, 675, 1200);
+    QTest::newRow("full screen, quarter turn at zoom 3")
+        << screen << hd << 1 << 3 << QRect(0, 149, 1600, 901);
+    QTest::newRow("camera of the screen's size") << fullHd << fullHd << 0 << 1 << QRect(0, 0, 1920, 1080);
+    QTest::newRow("4K camera on a 1080p screen")
+        << fullHd << QSize(3840, 2160) << 0 << 1 << QRect(0, 0, 1920, 1080);
+}
+
+// The screen shows the view scaled once, straight from the picture, to fit the canvas, turned or
+// not; what is recorded, saved and printed keeps the frame's size with its black bars.
+void TestImageCanvas::viewFitsTheCanvas()
+{
+    QFETCH(QSize, canvasSize);
+    QFETCH(QSize, frameSize);
+    QFETCH(int, turns);
+    QFETCH(int, level);
+    QFETCH(QRect, shownAt);
+
+    ImageCanvas canvas;
+    canvas.framed = false;
+    canvas.resize(canvasSize);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    const QImage frame = noise(frameSize.width(), frameSize.height(), 6);
+    deliver(canvas, frame);
+    for (int i = 0; i < turns; ++i)
+        canvas.rotate();
+    canvas.mutex.lock();
+    canvas.zoom(canvas.centerPoint(), level);
+    canvas.mutex.unlock();
+    deliver(canvas, frame);
+
+    const QImage expected = referenceShown(canvas, frame, shownAt.size());
+    QVERIFY(samePixels(canvas.displayImage, expected));
+    const QImage screen = canvas.grab().toImage();
+    QVERIFY(samePixels(screen.copy(shownAt), expected));
+    if (shownAt.left() > 0)
+        QCOMPARE(screen.pixel(shownAt.left() - 1, shownAt.center().y()), qRgb(0, 0, 0));
+    if (shownAt.top() > 0)
+        QCOMPARE(screen.pixel(shownAt.center().x(), shownAt.top() - 1), qRgb(0, 0, 0));
+    QVERIFY(samePixels(canvas.currentImage(), referencePipeline(canvas, frame)));
+}
+
 void TestImageCanvas::surroundings_data()
 {
     QTest::addColumn<bool>("board");
@@ -918,6 +987,8 @@ void TestImageCanvas::framesFromAnotherThread()
     });
     producer->start();
     for (int i = 0; i < 40; ++i) {
+        if (i % 5 == 0)
+            canvas.resize(320 + i, 240);
         canvas.repaint();
         canvas.zoomIn();
         if (i % 7 == 0)
@@ -1052,9 +1123,9 @@ void TestImageCanvas::drawingOverASmallerFrame()
     QVERIFY(QTest::qWaitForWindowActive(&canvas));
     const QSize full(1600, 900);
     canvas.scaledImageCaptured(noise(400, 225, 1), full);
-    QCOMPARE(canvas.displayImage.size(), QSize(400, 225));
+    QCOMPARE(canvas.outputImage.size(), QSize(400, 225));
     canvas.setMouseMode(ImageCanvas::MOUSE_RECTANGLE);
-    QCOMPARE(canvas.displayImage.size(), full);
+    QCOMPARE(canvas.outputImage.size(), full);
     canvas.lineColor = Qt::red;
     // At a quarter of the picture's size, 37 pixels below the widget's top.
     QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(50, 50));

@@ -405,10 +405,9 @@ void OSDProcessorTest::timedElements()
     QFETCH(int, limit);
     QFETCH(QString, drawn);
 
-    OSDProcessor* const display = osd;
-    const auto call = [display](void (OSDProcessor::*trigger)()) {
-        return std::function<void()>([display, trigger] { (display->*trigger)(); });
-    };
+    OSDProcessor* target = osd;
+    const auto call
+        = [target](void (OSDProcessor::*trigger)()) { return [target, trigger] { (target->*trigger)(); }; };
     const QHash<QString, QPair<std::function<void()>, Stopwatch*>> triggers {
         { "mask", { call(&OSDProcessor::osdMask), osd->maskTimer } },
         { "effect", { call(&OSDProcessor::osdEffect), osd->effectTimer } },
@@ -416,7 +415,7 @@ void OSDProcessorTest::timedElements()
         { "zoom", { call(&OSDProcessor::osdZoomIn), osd->zoomTimer } },
         { "rotate", { call(&OSDProcessor::osdRotate), osd->rotateTimer } },
         { "autofocus", { call(&OSDProcessor::osdAutoFocus), osd->autoFocusTimer } },
-        { "mirror", { [display] { display->osdMirror(false); }, osd->mirrorTimer } },
+        { "mirror", { [target] { target->osdMirror(false); }, osd->mirrorTimer } },
         { "snapshot", { call(&OSDProcessor::osdSnapshot), osd->snapshotFlashTimer } },
     };
     const auto fire = triggers[trigger].first;
@@ -650,7 +649,7 @@ void OSDProcessorTest::recordingClock()
 
 void OSDProcessorTest::clipFrameBlinks()
 {
-    canvas->displayImage = QImage(1000, 700, QImage::Format_RGB888);
+    canvas->shownView = QRect(0, 0, 1000, 700);
     canvas->clipRect = QRect(100, 120, 200, 80);
     const QList<Op> dragging = paint();
     QCOMPARE(dragging.size(), 1);

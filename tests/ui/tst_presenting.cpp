@@ -121,9 +121,20 @@ void tst_Presenting::fullScreenAndBack()
     const QRect screen = window->presentationScreen()->geometry();
     QTRY_COMPARE(canvas->window()->geometry(), screen);
     QTRY_COMPARE(canvas->size(), screen.size());
-    // The live picture fills the screen from its middle outwards.
-    const QImage shown = canvas->grab().toImage();
+    // The live picture fills the screen from its middle outwards, scaled once from the camera's
+    // picture to the screen's own pixels; what is recorded keeps the camera's size.
+    const QSize fitted = Config::resolution().scaled(screen.size(), Qt::KeepAspectRatio);
+    const auto displayed = [canvas] {
+        QMutexLocker locker(&canvas->mutex);
+        return canvas->displayImage.convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_COMPARE(displayed().size(), fitted);
+    const QImage shown = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QVERIFY(shown.pixelColor(shown.width() / 2, shown.height() / 2).value() > 150);
+    const QPoint corner((screen.width() - fitted.width()) / 2, (screen.height() - fitted.height()) / 2);
+    const QRect band(0, fitted.height() / 4, fitted.width(), fitted.height() / 2);
+    QCOMPARE(shown.copy(band.translated(corner)), displayed().copy(band));
+    QCOMPARE(canvas->currentImage().size(), Config::resolution());
 
     key("Escape");
     QTRY_VERIFY(!window->isFullScreenShown());
