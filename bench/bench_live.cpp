@@ -1,6 +1,7 @@
 // The live path end to end: the simulated camera's MJPEG frames decoded, run through the canvas
 // with annotations and an effect, and recorded, in real time. Run it pinned to two cores:
 //   taskset -c 0,1 build/bench/bench_live
+// ffmpegChain is the reference for livePipeline: the same job in FFmpeg's command-line tool.
 // liveLatency is the time from a frame entering the camera callback to its pixels painted by the
 // canvas widget, everything on; run it pinned to one core:
 //   taskset -c 0 build/bench/bench_live --benchmark_filter=liveLatency
@@ -9,13 +10,16 @@
 
 #include "canvas/ImageCanvas.h"
 #include "media/MovieRewriter.h"
+#include "media/MovieWriter.h"
 #include "sources/LiveSource.h"
 #include "tests/support/CountingSink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,6 +30,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -37,17 +42,22 @@ extern "C" {
 
 namespace {
 
+void paintAnnotations(QImage& layer)
+{
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::red, 6));
+    for (int i = 0; i < 20; ++i)
+        painter.drawLine(40 * i, 30, 60 * i, layer.height() - 30);
+    painter.drawEllipse(layer.rect().adjusted(100, 100, -100, -100));
+}
+
 void annotate(ImageCanvas& canvas, QSize size)
 {
     std::vector<uchar> first(size_t(size.width()) * size_t(size.height()) * 3, 128);
     canvas.imageCaptured(first.data(), size.width(), size.height(), false, false);
     QMutexLocker lock(&canvas.mutex);
-    QPainter painter(&canvas.paintLayer);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::red, 6));
-    for (int i = 0; i < 20; ++i)
-        painter.drawLine(40 * i, 30, 60 * i, canvas.paintLayer.height() - 30);
-    painter.drawEllipse(canvas.paintLayer.rect().adjusted(100, 100, -100, -100));
+    paintAnnotations(canvas.paintLayer);
     canvas.hasPainting = true;
     canvas.effectMode = ImageCanvas::EFFECT_BW;
 }
@@ -143,6 +153,59 @@ void livePipeline(benchmark::State& state)
     }
 }
 
+double childCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The reference: the same job done by FFmpeg's own chain, in its command-line tool. The camera's
+// MJPEG frames read at 30 a second, the same annotations laid over them, grey, encoded by the same
+// x264 preset into a QuickTime movie; its CPU per frame, on the cores this program was given.
+void ffmpegChain(benchmark::State& state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const int seconds = int(state.range(2));
+    QTemporaryDir folder;
+    QFile frames(folder.filePath(QStringLiteral("frames.mjpeg")));
+    if (!frames.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the frames");
+        return;
+    }
+    for (const QByteArray& frame : documentFrames(size, 8))
+        frames.write(frame);
+    frames.close();
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    paintAnnotations(layer);
+    layer.convertToFormat(QImage::Format_ARGB32).save(folder.filePath(QStringLiteral("layer.png")));
+    for (auto _ : state) {
+        const double cpuBefore = childCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        const int status = QProcess::execute(QStringLiteral("ffmpeg"),
+            { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-re"),
+                QStringLiteral("-stream_loop"), QStringLiteral("-1"), QStringLiteral("-f"),
+                QStringLiteral("mjpeg"), QStringLiteral("-framerate"), QStringLiteral("30"),
+                QStringLiteral("-i"), frames.fileName(), QStringLiteral("-i"),
+                folder.filePath(QStringLiteral("layer.png")), QStringLiteral("-filter_complex"),
+                QStringLiteral("[0][1]overlay,hue=s=0,format=yuv420p"), QStringLiteral("-c:v"),
+                QStringLiteral("libx264"), QStringLiteral("-preset"),
+                QString::fromLatin1(MovieWriter::defaultVideoPreset), QStringLiteral("-t"),
+                QString::number(seconds), QStringLiteral("-y"),
+                folder.filePath(QStringLiteral("chain.mov")) });
+        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+        if (status != 0) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        state.SetIterationTime(elapsed);
+        state.counters["cpu_ms_per_frame"] = (childCpuSeconds() - cpuBefore) * 1000 / (30.0 * seconds);
+    }
+}
+
 qint64 nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -151,7 +214,8 @@ qint64 nowNs()
 }
 
 // The canvas noting when each processed picture is first painted. Pictures are told apart by
-// their cache key: every frame leaves a new one in displayImage.
+// their cache key: every frame leaves a new one in displayImage. The GUI thread may paint a
+// picture before its producer has noted it, so either side may come first.
 class TimedCanvas : public ImageCanvas
 {
 public:
@@ -159,20 +223,38 @@ public:
     {
         QMutexLocker lock(&mutex);
         std::lock_guard<std::mutex> guard(timesMutex);
-        arrivals[displayImage.cacheKey()] = arrivalNs;
+        const qint64 key = displayImage.cacheKey();
+        if (key == paintedKey) {
+            latenciesMs.push_back(double(paintedNs - arrivalNs) / 1e6);
+            paintedKey = 0;
+            return;
+        }
+        arrivals[key] = arrivalNs;
     }
-    std::vector<double> latenciesMs;
+    // Takes the latencies gathered so far.
+    std::vector<double> takeLatencies()
+    {
+        std::lock_guard<std::mutex> guard(timesMutex);
+        return std::exchange(latenciesMs, {});
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
+        qint64 key = 0;
+        {
+            QMutexLocker lock(&mutex);
+            key = displayImage.cacheKey();
+        }
         ImageCanvas::paintEvent(event);
         const qint64 now = nowNs();
-        QMutexLocker lock(&mutex);
         std::lock_guard<std::mutex> guard(timesMutex);
-        const auto found = arrivals.find(displayImage.cacheKey());
-        if (found == arrivals.end())
+        const auto found = arrivals.find(key);
+        if (found == arrivals.end()) {
+            paintedKey = key;
+            paintedNs = now;
             return;
+        }
         latenciesMs.push_back(double(now - found->second) / 1e6);
         arrivals.clear(); // anything older is never painted now
     }
@@ -180,6 +262,9 @@ protected:
 private:
     std::mutex timesMutex;
     std::map<qint64, qint64> arrivals;
+    qint64 paintedKey = 0; // painted before it was noted
+    qint64 paintedNs = 0;
+    std::vector<double> latenciesMs;
 };
 
 class TimingSink final : public ICaptureCB
@@ -238,14 +323,14 @@ void liveLatency(benchmark::State& state)
         runEvents(5000, [&] { return live.running() && sink.frames.load() > 0; });
         live.startRecord(folder.filePath(QStringLiteral("latency.mov")));
         runEvents(1000);
-        canvas.latenciesMs.clear();
+        canvas.takeLatencies();
         const int deliveredBefore = FakeCamera::framesDelivered();
         QElapsedTimer timer;
         timer.start();
         runEvents(seconds * 1000);
         const double elapsed = double(timer.nsecsElapsed()) / 1e9;
         const int delivered = FakeCamera::framesDelivered() - deliveredBefore;
-        const std::vector<double> latencies = canvas.latenciesMs;
+        const std::vector<double> latencies = canvas.takeLatencies();
         live.stopRecord();
         MovieRewriter::instance().waitForIdle();
         state.SetIterationTime(elapsed);
@@ -337,6 +422,12 @@ BENCHMARK(mjpegDecode)->ArgName("libuvc")->Arg(1)->Arg(0)->Unit(benchmark::kMill
 BENCHMARK(liveLatency)
     ->ArgNames({ "w", "h", "s" })
     ->Args({ 1920, 1080, 20 })
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ffmpegChain)
+    ->ArgNames({ "w", "h", "s" })
+    ->Args({ 1920, 1080, 60 })
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

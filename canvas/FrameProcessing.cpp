@@ -497,8 +497,8 @@ template<typename Layout> void effectRows(QImage& picture, EffectMode effect, Ro
 }
 
 // A per-pixel effect from the rows of a shared picture into the target's, annotations
-// included: the effect reads the shared rows directly, and only the painted runs are copied
-// over, to be painted on and coloured in place.
+// included: the effect reads the shared rows directly; the grey blends the painted runs on the
+// way, the negative copies them over to be painted on and inverted in place.
 template<typename Layout>
 void paintedPixelEffect(QImage& target, const QImage& source, const QImage& layer, const QPoint& offset,
     const LayerTiles* tiles, EffectMode effect, Rows rows)
@@ -514,11 +514,18 @@ void paintedPixelEffect(QImage& target, const QImage& source, const QImage& laye
             const quint32* s = layerRow(layer, offset, y);
             forEachPaintedRun(offset, tiles, y, under.width(), [&](int from, int to) {
                 pixelEffect<Layout>(effect, in + size_t(done) * bpp, out + size_t(done) * bpp, from - done);
-                uchar* span = out + size_t(from) * bpp;
-                std::memcpy(span, in + size_t(from) * bpp, size_t(to - from) * bpp);
-                blendSpan<Layout>(s, out, from, to);
-                pixelEffect<Layout>(effect, span, span, to - from);
                 done = to;
+                const uchar* at = in + size_t(from) * bpp;
+                uchar* span = out + size_t(from) * bpp;
+                if (effect == EFFECT_BW && bpp == 3) {
+                    PixelKernels::overGreyRgb888(at, span, s + from, to - from);
+                } else if (effect == EFFECT_BW) {
+                    PixelKernels::overGreyArgb32(at, span, s + from, to - from);
+                } else {
+                    std::memcpy(span, at, size_t(to - from) * bpp);
+                    blendSpan<Layout>(s, out, from, to);
+                    pixelEffect<Layout>(effect, span, span, to - from);
+                }
             });
         }
         pixelEffect<Layout>(effect, in + size_t(done) * bpp, out + size_t(done) * bpp, width - done);

@@ -477,27 +477,37 @@ QRectF ImageCanvas::clippingRect()
 void ImageCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QMutexLocker locker(&mutex);
-    // The screen, and with it the pixel ratio, may have changed.
-    shownArea = size() * devicePixelRatioF();
+    // The picture is drawn into the widget without the lock, so that the next frame never waits
+    // for the painting: the pipeline replaces displayImage and never writes into pixels it shares.
+    QImage picture;
+    Placement at;
+    QRect part;
+    {
+        const QMutexLocker locker(&mutex);
+        // The screen, and with it the pixel ratio, may have changed.
+        shownArea = size() * devicePixelRatioF();
+        picture = displayImage;
+        at = placement();
+        part = displayPart;
+    }
     const int ww = width();
     const int wh = height();
     const int margin = framed ? 2 : 0;
     if (!drawingBoardMode)
         painter.fillRect(margin, margin, ww - 2 * margin, wh - 2 * margin, Qt::black);
-    const Placement at = placement();
-    if (!at.target.isEmpty() && !displayImage.isNull()) {
+    if (!at.target.isEmpty() && !picture.isNull()) {
         // Pixel for pixel once the pipeline has fitted the view to this size; until then the
         // last picture is scaled to it. The pipeline's 32-bit pictures are opaque: drawn as such,
         // they are copied, not blended.
-        const QImage opaque = displayImage.format() == QImage::Format_ARGB32
-            ? QImage(displayImage.constBits(), displayImage.width(), displayImage.height(),
-                int(displayImage.bytesPerLine()), QImage::Format_RGB32)
-            : displayImage;
+        const QImage opaque = picture.format() == QImage::Format_ARGB32
+            ? QImage(picture.constBits(), picture.width(), picture.height(), int(picture.bytesPerLine()),
+                QImage::Format_RGB32)
+            : picture;
         const double ratio = devicePixelRatioF();
         const QRectF target(QPointF(at.target.topLeft()) / ratio, QSizeF(at.target.size()) / ratio);
-        painter.drawImage(target, opaque, displayPart);
+        painter.drawImage(target, opaque, part);
     }
+    const QMutexLocker locker(&mutex);
     if (osd) {
         osd->postPaint(&painter);
         if (osd->showsTimedSymbols())

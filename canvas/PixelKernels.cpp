@@ -399,6 +399,114 @@ __attribute__((target("avx2"))) int avx2OverArgb32(uchar* row, const quint32* la
     return x;
 }
 
+// Source-over and then the grey, in one pass from one row into another: what the annotations
+// under the black-and-white effect need, without the blended pixels stored in between.
+template<int r, int g, int b, int bpp, bool exact>
+void scalarOverGrey(const uchar* in, uchar* out, const quint32* layer, int from, int width)
+{
+    for (int x = from; x < width; ++x) {
+        const uchar* p = in + x * bpp;
+        uchar* q = out + x * bpp;
+        uint red = p[r], green = p[g], blue = p[b];
+        if (const quint32 s = layer[x]) {
+            const uint inverse = 255 - (s >> 24);
+            red = uchar(((s >> 16) & 0xff) + byteMul<exact>(red, inverse));
+            green = uchar(((s >> 8) & 0xff) + byteMul<exact>(green, inverse));
+            blue = uchar((s & 0xff) + byteMul<exact>(blue, inverse));
+        }
+        const uchar grey = scalarGrey(red, green, blue);
+        if (bpp == 4)
+            q[3] = p[3];
+        q[r] = grey;
+        q[g] = grey;
+        q[b] = grey;
+    }
+}
+
+inline __m128i overGreyRgb4(const quint32* layer, const uchar* p)
+{
+    const __m128i lanes
+        = overLanes<false>(swapRedBlue(load(reinterpret_cast<const uchar*>(layer))), unpackRgb(load(p)));
+    return packRgb(spread(greyLanes<true>(lanes)));
+}
+
+int sse2OverGreyRgb888(const uchar* in, uchar* out, const quint32* layer, int x, int width)
+{
+    for (; x + 18 <= width; x += 16) {
+        const quint32* s = layer + x;
+        const uchar* p = in + x * 3;
+        const __m128i any = _mm_or_si128(_mm_or_si128(load(reinterpret_cast<const uchar*>(s)),
+                                             load(reinterpret_cast<const uchar*>(s + 4))),
+            _mm_or_si128(
+                load(reinterpret_cast<const uchar*>(s + 8)), load(reinterpret_cast<const uchar*>(s + 12))));
+        if (transparent(any))
+            store48(out + x * 3, greyRgb4(load(p)), greyRgb4(load(p + 12)), greyRgb4(load(p + 24)),
+                greyRgb4(load(p + 36)));
+        else
+            store48(out + x * 3, overGreyRgb4(s, p), overGreyRgb4(s + 4, p + 12), overGreyRgb4(s + 8, p + 24),
+                overGreyRgb4(s + 12, p + 36));
+    }
+    return x;
+}
+
+int sse2OverGreyArgb32(const uchar* in, uchar* out, const quint32* layer, int x, int width)
+{
+    for (; x + 4 <= width; x += 4) {
+        const __m128i s = load(reinterpret_cast<const uchar*>(layer + x));
+        const __m128i d = load(in + x * 4);
+        const __m128i blended = transparent(s) ? d : overLanes<true>(s, d);
+        const __m128i alpha = _mm_and_si128(d, _mm_set1_epi32(int(0xff000000u)));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + x * 4), _mm_or_si128(alpha, spread(greyLanes<false>(blended))));
+    }
+    return x;
+}
+
+// Eight pixels of two groups of four, as overRgb8, greyed before they are packed back.
+__attribute__((target("avx2"))) inline __m256i overGreyRgb8(__m256i s, const uchar* p)
+{
+    const __m256i in = _mm256_inserti128_si256(_mm256_castsi128_si256(load(p)), load(p + 12), 1);
+    const __m256i toLanes = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2,
+        -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i redFirst = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0,
+        3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const __m256i toBytes = _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1, 0, 0, 0,
+        4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
+    const __m256i blended
+        = overLanes256<false>(_mm256_shuffle_epi8(s, redFirst), _mm256_shuffle_epi8(in, toLanes));
+    return _mm256_shuffle_epi8(greyLanes256<true>(blended), toBytes);
+}
+
+__attribute__((target("avx2"))) int avx2OverGreyRgb888(
+    const uchar* in, uchar* out, const quint32* layer, int x, int width)
+{
+    for (; x + 18 <= width; x += 16) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(layer + x));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(layer + x + 8));
+        const uchar* p = in + x * 3;
+        const bool clear = transparent256(_mm256_or_si256(first, second));
+        const __m256i a = clear ? greyRgb8(p) : overGreyRgb8(first, p);
+        const __m256i b = clear ? greyRgb8(p + 24) : overGreyRgb8(second, p + 24);
+        store48(out + x * 3, _mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1),
+            _mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int avx2OverGreyArgb32(
+    const uchar* in, uchar* out, const quint32* layer, int x, int width)
+{
+    for (; x + 8 <= width; x += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(layer + x));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x * 4));
+        const __m256i blended = transparent256(s) ? d : overLanes256<true>(s, d);
+        const __m256i alpha = _mm256_and_si256(d, _mm256_set1_epi32(int(0xff000000u)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+            _mm256_or_si256(alpha, spread256(greyLanes256<false>(blended))));
+    }
+    return x;
+}
+
 Isa usable(Isa isa)
 {
     return supports(isa) ? isa : bestIsa();
@@ -428,6 +536,21 @@ int vectorOverSteps(uchar* row, const quint32* layer, int width, Isa isa, OverSt
         return sse2(row, layer, avx2(row, layer, 0, width), width);
     case Isa::Sse2:
         return sse2(row, layer, 0, width);
+    case Isa::Scalar:
+        break;
+    }
+    return 0;
+}
+
+using OverGreySteps = int (*)(const uchar* in, uchar* out, const quint32* layer, int x, int width);
+int vectorOverGreySteps(const uchar* in, uchar* out, const quint32* layer, int width, Isa isa,
+    OverGreySteps avx2, OverGreySteps sse2)
+{
+    switch (usable(isa)) {
+    case Isa::Avx2:
+        return sse2(in, out, layer, avx2(in, out, layer, 0, width), width);
+    case Isa::Sse2:
+        return sse2(in, out, layer, 0, width);
     case Isa::Scalar:
         break;
     }
@@ -482,6 +605,18 @@ void overArgb32(uchar* row, const quint32* layer, int width, Isa isa)
 {
     scalarOver<2, 1, 0, 4, true>(
         row, layer, vectorOverSteps(row, layer, width, isa, avx2OverArgb32, sse2OverArgb32), width);
+}
+
+void overGreyRgb888(const uchar* from, uchar* to, const quint32* layer, int width, Isa isa)
+{
+    scalarOverGrey<0, 1, 2, 3, false>(from, to, layer,
+        vectorOverGreySteps(from, to, layer, width, isa, avx2OverGreyRgb888, sse2OverGreyRgb888), width);
+}
+
+void overGreyArgb32(const uchar* from, uchar* to, const quint32* layer, int width, Isa isa)
+{
+    scalarOverGrey<2, 1, 0, 4, true>(from, to, layer,
+        vectorOverGreySteps(from, to, layer, width, isa, avx2OverGreyArgb32, sse2OverGreyArgb32), width);
 }
 
 } // namespace PixelKernels

@@ -33,4 +33,9 @@ void greyArgb32(const uchar* from, uchar* to, int width, Isa isa = bestIsa());
 void overRgb888(uchar* row, const quint32* layer, int width, Isa isa = bestIsa());
 void overArgb32(uchar* row, const quint32* layer, int width, Isa isa = bestIsa());
 
+// The source-over above and then the grey, from one row into another (which may not overlap it
+// unless it is the same row): the same bytes as the two in turn, in one pass.
+void overGreyRgb888(const uchar* from, uchar* to, const quint32* layer, int width, Isa isa = bestIsa());
+void overGreyArgb32(const uchar* from, uchar* to, const quint32* layer, int width, Isa isa = bestIsa());
+
 } // namespace PixelKernels

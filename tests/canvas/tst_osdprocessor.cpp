@@ -405,8 +405,9 @@ void OSDProcessorTest::timedElements()
     QFETCH(int, limit);
     QFETCH(QString, drawn);
 
+    OSDProcessor* target = osd;
     const auto call
-        = [this](void (OSDProcessor::*trigger)()) { return [this, trigger] { (osd->*trigger)(); }; };
+        = [target](void (OSDProcessor::*trigger)()) { return [target, trigger] { (target->*trigger)(); }; };
     const QHash<QString, QPair<std::function<void()>, Stopwatch*>> triggers {
         { "mask", { call(&OSDProcessor::osdMask), osd->maskTimer } },
         { "effect", { call(&OSDProcessor::osdEffect), osd->effectTimer } },
@@ -414,7 +415,7 @@ void OSDProcessorTest::timedElements()
         { "zoom", { call(&OSDProcessor::osdZoomIn), osd->zoomTimer } },
         { "rotate", { call(&OSDProcessor::osdRotate), osd->rotateTimer } },
         { "autofocus", { call(&OSDProcessor::osdAutoFocus), osd->autoFocusTimer } },
-        { "mirror", { [this] { osd->osdMirror(false); }, osd->mirrorTimer } },
+        { "mirror", { [target] { target->osdMirror(false); }, osd->mirrorTimer } },
         { "snapshot", { call(&OSDProcessor::osdSnapshot), osd->snapshotFlashTimer } },
     };
     const auto fire = triggers[trigger].first;

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -38,13 +39,14 @@ struct Layout
     void (*kernel)(uchar*, int, Isa);
     void (*copying)(const uchar*, uchar*, int, Isa);
     void (*over)(uchar*, const quint32*, int, Isa);
+    void (*overGrey)(const uchar*, uchar*, const quint32*, int, Isa);
     // QPainter rounds x * a / 255 exactly onto 32-bit pixels, by the 8-bit shortcut onto 24-bit.
     bool exactBlend;
 };
 const Layout rgb888 { 3, 0, 1, 2, &PixelKernels::greyRgb888, &PixelKernels::greyRgb888,
-    &PixelKernels::overRgb888, false };
+    &PixelKernels::overRgb888, &PixelKernels::overGreyRgb888, false };
 const Layout argb32 { 4, 2, 1, 0, &PixelKernels::greyArgb32, &PixelKernels::greyArgb32,
-    &PixelKernels::overArgb32, true };
+    &PixelKernels::overArgb32, &PixelKernels::overGreyArgb32, true };
 
 // Source-over of a premultiplied pixel as the canvas first did it, channel by channel.
 void over(const Layout& layout, uchar* p, quint32 s)
@@ -95,6 +97,8 @@ private slots:
     void effectOverPictures_data();
     void overRows_data() { addIsaRows(); }
     void overRows();
+    void overThenGreyRows_data() { addIsaRows(); }
+    void overThenGreyRows();
     void effectOverPictures();
 };
 
@@ -247,6 +251,48 @@ void PixelKernelsTest::overRows()
                                          .arg(round)
                                          .arg(x)));
                 }
+            }
+        }
+    }
+}
+
+// The blend and the grey in one pass, from one row into another, against the two first formulas
+// in turn, over rows of every width up to a few vector steps and of a full frame's, some in
+// black and white runs whose sums divide exactly: the bytes around the row and the row read stay.
+void PixelKernelsTest::overThenGreyRows()
+{
+    QFETCH(Isa, isa);
+    QRandomGenerator random(13);
+    const int guard = 40;
+    std::vector<int> widths(72);
+    std::iota(widths.begin(), widths.end(), 0);
+    widths.push_back(1920);
+    for (const Layout& layout : { rgb888, argb32 }) {
+        for (int width : widths) {
+            for (int round = 0; round < 8; ++round) {
+                std::vector<uchar> bytes(size_t(width) * layout.bpp + 2 * guard);
+                for (size_t i = 0; i < bytes.size(); ++i)
+                    bytes[i] = round % 4 == 0 ? uchar(i / 24 % 2 ? 255 : 0) : uchar(random.generate());
+                std::vector<uchar> target(bytes.size());
+                for (uchar& b : target)
+                    b = uchar(random.generate());
+                const std::vector<uchar> source = bytes;
+                const std::vector<quint32> layer = layerRow(random, width);
+                std::vector<uchar> expected = target;
+                for (int x = 0; x < width; ++x) {
+                    uchar pixel[4];
+                    std::memcpy(pixel, source.data() + guard + x * layout.bpp, size_t(layout.bpp));
+                    over(layout, pixel, layer[size_t(x)]);
+                    uchar* p = expected.data() + guard + x * layout.bpp;
+                    p[0] = p[1] = p[2] = grey(pixel[layout.r], pixel[layout.g], pixel[layout.b]);
+                    if (layout.bpp == 4)
+                        p[3] = pixel[3];
+                }
+                layout.overGrey(bytes.data() + guard, target.data() + guard, layer.data(), width, isa);
+                QVERIFY(bytes == source);
+                QVERIFY2(target == expected,
+                    qPrintable(
+                        QStringLiteral("%1-byte row of %2, round %3").arg(layout.bpp).arg(width).arg(round)));
             }
         }
     }
