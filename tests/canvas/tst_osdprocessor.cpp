@@ -1,6 +1,7 @@
 #include "canvas/ImageCanvas.h"
 #include "canvas/OSDProcessor.h"
 #include "sources/LiveSourceBase.h"
+#include "tests/support/PaintCount.h"
 #include "tests/support/TestClock.h"
 
 #include <QHash>
@@ -443,15 +444,7 @@ void OSDProcessorTest::timedElements()
 // symbol is up, once more to take it away, and then not at all.
 void OSDProcessorTest::stillCanvasPaintsOnlyWhileASymbolIsUp()
 {
-    struct PaintCount : QObject
-    {
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-        int paints = 0;
-    } counter;
+    PaintCount counter;
     const auto settled = [&counter] {
         const int before = counter.paints;
         QTest::qWait(200);

@@ -1,3 +1,4 @@
+#include "tests/support/PaintCount.h"
 #include "tests/support/Pointer.h"
 #include "widgets/HorizontalSlider.h"
 #include "widgets/ImageButton.h"
@@ -278,15 +279,7 @@ void WidgetKitTest::sliderHandlePlacement()
 
 void WidgetKitTest::sliderPaintsOnlyOnChange()
 {
-    struct PaintCount : QObject
-    {
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-        int paints = 0;
-    } counter;
+    PaintCount counter;
     HorizontalSlider slider(QImage(), nullptr);
     slider.resize(112, 20);
     slider.setRange(0, 99);
