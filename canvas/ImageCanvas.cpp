@@ -246,9 +246,14 @@ bool ImageCanvas::presentationChanged() const
 
 bool ImageCanvas::wantsFrame(bool repeat)
 {
-    QMutexLocker locker(&mutex);
+    // Asked before every frame: a canvas busy painting or processing says yes rather than keep
+    // the producer waiting, and is idle again after the frame.
+    if (!mutex.tryLock())
+        return true;
     const bool held = (frozen || hiddenFromView) && !sourceImage.isNull();
-    return (!repeat && !held) || presentationChanged();
+    const bool wanted = (!repeat && !held) || presentationChanged();
+    mutex.unlock();
+    return wanted;
 }
 
 void ImageCanvas::autoRefresh()

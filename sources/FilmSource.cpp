@@ -14,9 +14,9 @@ namespace {
 constexpr int normalSpeed = 1;
 constexpr int lastSpeed = 7;
 constexpr qint64 stepMs = 100;
-// From this multiple of real time on, a trick-play step crosses a key frame of a film with the
-// usual 250-frame interval every second step or so, and an exact seek could decode up to a whole
-// interval: the key frames alone move the picture more often.
+// Where trick play's own decoder cannot follow: from this multiple of real time on, a step
+// crosses a key frame of a film with the usual 250-frame interval every second step or so, and an
+// exact seek could decode up to a whole interval: the key frames alone move the picture more often.
 constexpr int fastSeekSpeed = 32;
 } // namespace
 
@@ -70,6 +70,7 @@ void FilmSource::play()
 {
     if (!loaded || failed)
         return;
+    settleTrickPlay();
     // Play at the end starts the film again.
     if (d->atEnd())
         d->seek(0);
@@ -129,10 +130,14 @@ void FilmSource::speedChanged()
 {
     if (speed != normalSpeed) {
         d->stopDisplayLink();
+        // Within trick play the position is the steps', not the resting player's.
+        if (!stopped)
+            lastTime = d->currentTime();
         stopped = true;
-        lastTime = d->currentTime();
         d->pause();
         stepClock.start();
+        if (playing)
+            d->trickPlayTo(lastTime, speeds[speed] < 0);
     } else if (playing) {
         settleTrickPlay();
         d->startDisplayLink();
@@ -197,12 +202,8 @@ void FilmSource::tickEvent()
             t += elapsed / 1000.0 * speeds[speed];
             stepClock.start();
             lastTime = std::round(t * 1000.0) / 1000.0;
-            // A seek that the next one overtook would never show its frame: while one is still
-            // decoding, the step only moves the position.
-            if (!d->seekInFlight()) {
-                const bool fast = std::abs(speeds[speed]) >= fastSeekSpeed;
-                d->seek(lastTime, fast ? FilmSourcePrivate::Seek::Fast : FilmSourcePrivate::Seek::Exact);
-            }
+            if (t >= 0 && t < length)
+                step();
         }
         // Run off either end: rest on the first frame until play.
         if (t < 0 || t >= length) {
@@ -213,6 +214,18 @@ void FilmSource::tickEvent()
         }
     }
     emit tick();
+}
+
+void FilmSource::step()
+{
+    if (d->trickPlayTo(lastTime, speeds[speed] < 0))
+        return;
+    // A seek that the next one overtook would never show its frame: while one is still decoding,
+    // the step only moves the position.
+    if (!d->seekInFlight()) {
+        const bool fast = std::abs(speeds[speed]) >= fastSeekSpeed;
+        d->seek(lastTime, fast ? FilmSourcePrivate::Seek::Fast : FilmSourcePrivate::Seek::Exact);
+    }
 }
 
 void FilmSource::fileLoaded(double seconds, bool hasVideo)

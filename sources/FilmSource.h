@@ -13,8 +13,9 @@ class ICaptureCB;
 class QTimer;
 
 // The producer of Film mode: plays one video file and pushes its frames into the film canvas.
-// Normal play is paced by the display refresh; fast forward and reverse pause the player and seek
-// ten times a second. A file the player cannot play, and a film with sound only, show a notice
+// Normal play is paced by the display refresh; fast forward and reverse pause the player and step
+// the position ten times a second, its pictures from a decoder of trick play's own (or from seeks
+// where that cannot read the film). A file the player cannot play, and a film with sound only, show a notice
 // picture in place of the film's. Every operation runs on the GUI thread.
 class FilmSource : public QObject
 {
@@ -63,6 +64,8 @@ private:
     friend class FilmSourcePrivate;
 
     void speedChanged();
+    // Shows the trick-play position the step reached.
+    void step();
     // Leaving trick play: the picture goes to the exact position the steps reached.
     void settleTrickPlay();
     // From the player, on the GUI thread.

@@ -27,7 +27,8 @@ public:
     virtual void stopAutoRefresh() = 0;
     // Whether a delivery now would change what the sink shows or saves: the frame it was last
     // given once more (repeat), or a new one. False lets a producer skip decoding and delivering
-    // it; the answer holds until the next change over the picture. Any thread.
+    // it; the answer holds until the next change over the picture. Any thread; never waits, so a
+    // sink that cannot tell at once says true.
     virtual bool wantsFrame(bool repeat)
     {
         (void)repeat;

@@ -4,6 +4,7 @@
 #include "sources/FilmSource.h"
 #include "sources/ICaptureCB.h"
 #include "sources/linux/FilmSourceDelegate.h"
+#include "sources/linux/TrickPlayDecoder.h"
 
 #include <QDebug>
 #include <QDir>
@@ -102,6 +103,7 @@ FilmSourcePrivate::FilmSourcePrivate(ICaptureCB* sink, FilmSource* owner)
     if (mpv) {
         mpv_render_context_set_update_callback(render, &FilmSourcePrivate::updateCallback, this);
         delegate = std::make_unique<FilmSourceDelegate>(this, mpv);
+        trick = std::make_unique<TrickPlayDecoder>(sink);
         renderThread = std::thread(&FilmSourcePrivate::renderLoop, this);
     }
     link = std::make_unique<DisplayLink>(refreshRate(), [this] { refresh(); });
@@ -109,6 +111,7 @@ FilmSourcePrivate::FilmSourcePrivate(ICaptureCB* sink, FilmSource* owner)
 
 FilmSourcePrivate::~FilmSourcePrivate()
 {
+    trick.reset();
     link.reset();
     if (!mpv)
         return;
@@ -134,7 +137,7 @@ void FilmSourcePrivate::open(const QString& path)
     if (!mpv)
         return;
     // An absolute path is never taken for a URL, a protocol or an option, whatever the name looks like.
-    const QByteArray file = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    file = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     const char* command[] = { "loadfile", file.constData(), "replace", nullptr };
     mpv_node result;
     entry = -1;
@@ -155,6 +158,8 @@ void FilmSourcePrivate::open(const QString& path)
 
 void FilmSourcePrivate::detach()
 {
+    if (trick)
+        trick->forgetFile();
     std::lock_guard<std::mutex> lock(frameMutex);
     hasFrame = false;
     firstFrameOwed = false;
@@ -177,6 +182,7 @@ void FilmSourcePrivate::seek(double seconds, Seek precision)
 {
     if (!mpv)
         return;
+    endTrickPlay();
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char* flags = precision == Seek::Exact ? "absolute+exact" : "absolute+keyframes";
     const char* command[] = { "seek", target.constData(), flags, nullptr };
@@ -189,6 +195,24 @@ void FilmSourcePrivate::seek(double seconds, Seek precision)
     awaitingSeek = true;
     if (mpv_command_async(mpv, FilmSourceDelegate::SEEK, command) < 0)
         seekFailed();
+}
+
+bool FilmSourcePrivate::trickPlayTo(double seconds, bool reverse)
+{
+    QSize size;
+    {
+        std::lock_guard<std::mutex> lock(frameMutex);
+        // At the film's full size, as the render thread renders while the display refresh rests.
+        if (hasFrame)
+            size = renderedFrom;
+    }
+    return trick && !size.isEmpty() && trick->follow(file, seconds, reverse, size);
+}
+
+void FilmSourcePrivate::endTrickPlay()
+{
+    if (trick)
+        trick->stop();
 }
 
 bool FilmSourcePrivate::seekInFlight() const

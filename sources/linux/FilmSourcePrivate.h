@@ -17,6 +17,7 @@ class DisplayLink;
 class FilmSource;
 class FilmSourceDelegate;
 class ICaptureCB;
+class TrickPlayDecoder;
 struct mpv_handle;
 struct mpv_render_context;
 struct mpv_render_frame_info;
@@ -26,7 +27,8 @@ struct mpv_render_frame_info;
 // is off, at the film's own size by a render thread of ours that follows the player's update
 // callback; the latter hands each new frame to the sink as soon as it is rendered, and the frame
 // once more after a completed seek that brought none or at full size after play rendered it
-// smaller. mpv's callbacks only wake our threads.
+// smaller. In trick play the player rests and a TrickPlayDecoder of its own hands over the
+// pictures. mpv's callbacks only wake our threads.
 class FilmSourcePrivate
 {
 public:
@@ -44,8 +46,13 @@ public:
     // Exact seeks land on the frame of that time; fast ones on the key frame before it, which costs
     // one decoded frame however far the key frames lie apart.
     enum class Seek { Exact, Fast };
-    // Shows the frame the seek lands on.
+    // Shows the frame the seek lands on; ends trick play's own pictures first.
     void seek(double seconds, Seek precision = Seek::Exact);
+    // Trick play: shows a frame near the position with a decoder of its own while the player
+    // rests. False where that decoder cannot (no picture shown yet, a file it does not take).
+    bool trickPlayTo(double seconds, bool reverse);
+    // Returns once no trick-play picture is on its way any more.
+    void endTrickPlay();
     // A seek has been asked for whose frame has not arrived yet, for no longer than a second (a
     // seek the player drops says nothing).
     bool seekInFlight() const;
@@ -91,6 +98,8 @@ private:
     mpv_render_context* render = nullptr;
     std::unique_ptr<FilmSourceDelegate> delegate;
     std::unique_ptr<DisplayLink> link;
+    std::unique_ptr<TrickPlayDecoder> trick;
+    QByteArray file; // the current film's path (GUI thread)
     qint64 entry = -1; // the player's playlist entry of the current file (GUI thread)
     // The target of a seek the player has not completed yet, NaN when none: the player reports
     // its old position until it gets round to the seek.

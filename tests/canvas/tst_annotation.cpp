@@ -66,6 +66,13 @@ QRect inkOnScreen(const QImage& screen, QRgb colour)
     return bounds;
 }
 
+// The frame pixel a screen pixel of patternFrame() shows.
+QPoint patternPoint(QRgb p)
+{
+    const int blocks = qBlue(p);
+    return QPoint(blocks / 40 * 256 + qRed(p), blocks % 40 / 7 * 256 + qGreen(p));
+}
+
 QString describe(const QRect& r)
 {
     return QStringLiteral("(%1, %2) to (%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
@@ -94,6 +101,8 @@ private slots:
     void strokesLookTheSameOnScreen();
     void stillPictureIsPresentedOnlyOnChange();
     void handPansTheZoomedView();
+    void handMovesThePictureWithThePointer_data();
+    void handMovesThePictureWithThePointer();
     void clearPaintingLeavesTheBarePicture();
     void clip_data();
     void clip();
@@ -595,6 +604,59 @@ void AnnotationTest::handPansTheZoomedView()
     drag(ImageCanvas::MOUSE_HAND, { { 100, 100 }, { 900, 900 } });
     QCOMPARE(QPoint(canvas->viewportX, canvas->viewportY), QPoint(0, 0));
     QVERIFY(!canvas->hasPainting);
+}
+
+void AnnotationTest::handMovesThePictureWithThePointer_data()
+{
+    QTest::addColumn<QSize>("widget");
+    QTest::addColumn<int>("turns");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("mirrored");
+
+    const QSize window(744, 668), screen(1600, 1200);
+    QTest::newRow("zoom 2") << window << 0 << 2 << false;
+    QTest::newRow("quarter turn, zoom 2") << window << 1 << 2 << false;
+    QTest::newRow("three turns, zoom 3, mirrored") << window << 3 << 3 << true;
+    QTest::newRow("full screen, quarter turn, zoom 2") << screen << 1 << 2 << false;
+}
+
+// The picture point under the pointer when the hand takes hold is under it when it lets go.
+void AnnotationTest::handMovesThePictureWithThePointer()
+{
+    QFETCH(QSize, widget);
+    QFETCH(int, turns);
+    QFETCH(int, level);
+    QFETCH(bool, mirrored);
+
+    frame = patternFrame(QSize(1280, 720));
+    show(widget, frame);
+    canvas->framed = false;
+    for (int i = 0; i < turns; ++i)
+        canvas->rotate();
+    if (mirrored)
+        canvas->mirror();
+    {
+        QMutexLocker locker(&canvas->mutex);
+        canvas->zoom(QPointF(canvas->actualWidth() / 2.0, canvas->actualHeight() / 2.0), level);
+    }
+    nextFrame();
+    const QPoint from(widget.width() / 2, widget.height() / 2);
+    // Short across: turned a quarter, the view is almost as wide as the picture.
+    const QPoint to = from + QPoint(-widget.width() / 20, widget.height() / 7);
+    const QPoint held = patternPoint(canvas->grab().toImage().pixel(from));
+    canvas->setMouseMode(ImageCanvas::MOUSE_HAND);
+    Pointer::left(canvas.get(), QEvent::MouseButtonPress, from);
+    for (int i = 1; i <= 4; ++i)
+        Pointer::left(canvas.get(), QEvent::MouseMove, from + (to - from) * i / 4);
+    Pointer::left(canvas.get(), QEvent::MouseButtonRelease, to);
+    nextFrame();
+    const QPoint let = patternPoint(canvas->grab().toImage().pixel(to));
+    QVERIFY2((let - held).manhattanLength() <= 2,
+        qPrintable(QStringLiteral("held %1, %2; let go %3, %4")
+                       .arg(held.x())
+                       .arg(held.y())
+                       .arg(let.x())
+                       .arg(let.y())));
 }
 
 void AnnotationTest::clearPaintingLeavesTheBarePicture()

@@ -14,6 +14,9 @@ ff=(ffmpeg -v error -y -nostdin -bitexact)
     -c:a aac -b:a 32k -ac 1 -movflags +faststart -map_metadata -1 film_h264_tone.mp4
 "${ff[@]}" "${video[@]}" -c:v libx264 -preset veryslow -crf 20 -g 20 -pix_fmt yuv420p \
     -map_metadata -1 film_h264.mov
+# One key frame only, as trick play meets it in films with far-apart key frames.
+"${ff[@]}" "${video[@]}" -c:v libx264 -preset veryslow -crf 20 -g 100 -sc_threshold 0 -pix_fmt yuv420p \
+    -movflags +faststart -map_metadata -1 film_h264_gop100.mp4
 "${ff[@]}" "${video[@]}" -c:v mjpeg -q:v 8 -pix_fmt yuvj420p -map_metadata -1 film_mjpeg.avi
 
 # Bad input.

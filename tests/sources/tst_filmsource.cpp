@@ -72,7 +72,10 @@ private slots:
     void runningOffEitherEndRestsOnTheFirstFrame();
     void leavingTrickPlayShowsTheExactPosition_data();
     void leavingTrickPlayShowsTheExactPosition();
+    void trickPlayFollowsThePosition_data();
+    void trickPlayFollowsThePosition();
     void trickPlayMovesWhileSeeksOutlastAStep();
+    void trickPlaySeeksInAFilmItsDecoderDoesNotTake();
     void playAtTheEndStartsAgain();
     void atTheEndThePictureIsHandedOverAgainOnlyWhenWanted();
     void volumeOnlyWhileLoaded();
@@ -301,14 +304,17 @@ void FilmSourceTest::leavingTrickPlayShowsTheExactPosition()
     FilmMarkSink sink;
     TestClock clock; // trick play steps only when the test moves it
     FilmSource source(&sink);
-    // Key frames every 1.6 s: at 32 times real time a step lands on the one before its position.
+    // Key frames every 1.6 s: at 32 times real time a step passes one.
     openAndWait(source, sink, data + QStringLiteral("film_h264.mov"));
     stopAndWait(source, sink);
     for (int i = 0; i < 5; ++i)
         source.forward();
     clock.advance(125); // 4 s
+    const int before = sink.frames();
     source.tickEvent();
-    waitForMark(sink, 32);
+    // The step's picture may rest short of its position, never beyond.
+    QTRY_VERIFY(sink.frames() > before);
+    QVERIFY(sink.mark() <= 40);
     QCOMPARE(source.currentPosition(), 40);
     if (pause) {
         source.pause();
@@ -321,6 +327,53 @@ void FilmSourceTest::leavingTrickPlayShowsTheExactPosition()
         QTRY_VERIFY(sink.mark() >= 40);
         QTRY_VERIFY(sink.mark() > 41);
     }
+}
+
+void FilmSourceTest::trickPlayFollowsThePosition_data()
+{
+    QTest::addColumn<int>("speedIndex");
+    QTest::addColumn<int>("steps"); // of 100 ms
+    QTest::newRow("reverse, a few steps") << 0 << 3;
+    QTest::newRow("reverse, into the stretch below") << 0 << 36;
+    QTest::newRow("forward at 8 times") << 3 << 5;
+    QTest::newRow("forward at 2 times, step by step") << 2 << 1;
+}
+
+void FilmSourceTest::trickPlayFollowsThePosition()
+{
+    QFETCH(int, speedIndex);
+    QFETCH(int, steps);
+    const bool reverse = speedIndex == 0;
+    FilmMarkSink sink;
+    TestClock clock; // trick play steps only when the test moves it
+    FilmSource source(&sink);
+    // One key frame, at the start: every seek would decode from there.
+    openAndWait(source, sink, data + QStringLiteral("film_h264_gop100.mp4"));
+    if (reverse) {
+        source.setPosition(80);
+        QTRY_VERIFY(sink.mark() >= 80);
+        source.backward();
+    } else {
+        stopAndWait(source, sink);
+        while (source.speedIndex() < speedIndex)
+            source.forward();
+    }
+    QCOMPARE(source.speedIndex(), speedIndex);
+    const int start = source.currentPosition();
+    for (int i = 0; i < steps; ++i) {
+        clock.advance(100);
+        source.tickEvent();
+        // A step of 100 ms moves as many frames as the speed's multiple.
+        const int position = source.currentPosition();
+        QVERIFY(qAbs(position - (start + (i + 1) * FilmSource::speeds[speedIndex])) <= 1);
+        if (!reverse)
+            waitForMark(sink, position);
+    }
+    const int position = source.currentPosition();
+    // Reverse shows the picture it kept last at or before the position, a few frames apart.
+    QTRY_VERIFY(sink.mark() <= position + 1 && sink.mark() >= position - 3);
+    source.pause();
+    waitForMark(sink, position);
 }
 
 void FilmSourceTest::trickPlayMovesWhileSeeksOutlastAStep()
@@ -355,6 +408,35 @@ void FilmSourceTest::trickPlayMovesWhileSeeksOutlastAStep()
             return pictures.size() > 4;
         }(),
         8000);
+}
+
+void FilmSourceTest::trickPlaySeeksInAFilmItsDecoderDoesNotTake()
+{
+    // Raw pictures in a stream format the player reads and trick play's own decoder does not.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("film.y4m"));
+    QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                 { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+                     QStringLiteral("-i"), data + QStringLiteral("film_h264.mov"), QStringLiteral("-f"),
+                     QStringLiteral("yuv4mpegpipe"), path }),
+        0);
+    FilmMarkSink sink;
+    TestClock clock; // trick play steps only when the test moves it
+    FilmSource source(&sink);
+    openAndWait(source, sink, path);
+    stopAndWait(source, sink);
+    source.forward();
+    source.forward();
+    // The first steps may go to the decoder before it finds it cannot read the file.
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(100);
+        source.tickEvent();
+        QTest::qWait(100);
+        if (sink.mark() == source.currentPosition())
+            break;
+    }
+    QVERIFY(source.currentPosition() > 0);
+    QTRY_COMPARE(sink.mark(), source.currentPosition());
 }
 
 void FilmSourceTest::playAtTheEndStartsAgain()
