@@ -504,6 +504,17 @@ void paintedPixelEffect(QImage& target, const QImage& source, const QImage& laye
     const LayerTiles* tiles, EffectMode effect, Rows rows)
 {
     constexpr int bpp = Layout::bpp;
+    // Runs are stretched into the row to lengths the vector loops finish without a scalar tail:
+    // whole steps, plus the two pixels the 24-bit loop reads ahead. A gap stretched into the run
+    // after it is overwritten by the run; a grey run stretched over unpainted pixels gives them
+    // what the gap's grey would.
+    constexpr int step = bpp == 3 ? 16 : 8;
+    constexpr int ahead = bpp == 3 ? 2 : 0;
+    const auto stretched = [](int from, int to, int limit) {
+        return to - from <= ahead
+            ? to
+            : std::min(limit, from + (to - from - ahead + step - 1) / step * step + ahead);
+    };
     const QSize under = layer.isNull() ? QSize() : underLayer(target, layer, offset);
     const int width = target.width();
     for (int y = rows.from; y < rows.to; ++y) {
@@ -513,14 +524,20 @@ void paintedPixelEffect(QImage& target, const QImage& source, const QImage& laye
         if (y < under.height() && under.width() > 0) {
             const quint32* s = layerRow(layer, offset, y);
             forEachPaintedRun(offset, tiles, y, under.width(), [&](int from, int to) {
-                pixelEffect<Layout>(effect, in + size_t(done) * bpp, out + size_t(done) * bpp, from - done);
-                done = to;
+                from = std::max(from, done);
+                if (from >= to)
+                    return;
+                pixelEffect<Layout>(effect, in + size_t(done) * bpp, out + size_t(done) * bpp,
+                    stretched(done, from, width) - done);
                 const uchar* at = in + size_t(from) * bpp;
                 uchar* span = out + size_t(from) * bpp;
-                if (effect == EFFECT_BW && bpp == 3) {
-                    PixelKernels::overGreyRgb888(at, span, s + from, to - from);
-                } else if (effect == EFFECT_BW) {
-                    PixelKernels::overGreyArgb32(at, span, s + from, to - from);
+                done = to;
+                if (effect == EFFECT_BW) {
+                    done = stretched(from, to, under.width());
+                    if (bpp == 3)
+                        PixelKernels::overGreyRgb888(at, span, s + from, done - from);
+                    else
+                        PixelKernels::overGreyArgb32(at, span, s + from, done - from);
                 } else {
                     std::memcpy(span, at, size_t(to - from) * bpp);
                     blendSpan<Layout>(s, out, from, to);
