@@ -621,6 +621,8 @@ QRect viewCrop(const QSize& size, const FrameState& state)
 
 QRect fitted(const QSize& view, const QSize& frame)
 {
+    if (view.isEmpty())
+        return QRect(frame.width() / 2, frame.height() / 2, 0, 0);
     const int w = view.width();
     const int h = view.height();
     const int W = frame.width();

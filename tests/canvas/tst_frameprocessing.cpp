@@ -239,6 +239,17 @@ void FrameProcessingTest::blankHidesEverything()
     QImage black(picture.size(), QImage::Format_RGB888);
     black.fill(Qt::black);
     QCOMPARE(process(picture, state), black);
+
+    // Zoomed so far in that no whole pixel is in view: black too, and nothing of it shown.
+    FrameState outOfView;
+    outOfView.scale = 2.0 * std::max(picture.width(), picture.height());
+    outOfView.display = QSize(640, 480);
+    for (const bool blank : { false, true }) {
+        outOfView.blank = blank;
+        Shown shown;
+        QCOMPARE(process(picture, outOfView, &shown), black);
+        QVERIFY(shown.part.isEmpty());
+    }
 }
 
 void FrameProcessingTest::rotationMatchesQt_data()
