@@ -402,9 +402,10 @@ void tst_LiveSource::onlyBrokenFrames()
 
     const QByteArray red = FakeCamera::pattern(QSize(1280, 720), QColor(255, 0, 0));
     FakeCamera::setFrames({ red.left(red.size() / 2) });
-    check(); // takes the good frames up to now
+    // A good frame may still be in the callback: three deliveries on, only broken ones follow.
     const int before = FakeCamera::framesDelivered();
     QTRY_VERIFY(FakeCamera::framesDelivered() >= before + 3);
+    check(); // takes the good frames up to now
     clock.advance(LiveSource::unshowableMs - 1);
     check();
     QCOMPARE(source->feed(), LiveSource::Feed::Live);
