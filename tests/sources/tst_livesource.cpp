@@ -406,6 +406,8 @@ void tst_LiveSource::onlyBrokenFrames()
     const int before = FakeCamera::framesDelivered();
     QTRY_VERIFY(FakeCamera::framesDelivered() >= before + 3);
     check(); // takes the good frames up to now
+    const int afterGood = FakeCamera::framesDelivered();
+    QTRY_VERIFY(FakeCamera::framesDelivered() >= afterGood + 3);
     clock.advance(LiveSource::unshowableMs - 1);
     check();
     QCOMPARE(source->feed(), LiveSource::Feed::Live);
