@@ -1,10 +1,10 @@
 #include "canvas/ImageCanvas.h"
 #include "canvas/PixelKernels.h"
+#include "tests/support/SampleStrokes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPainter>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -30,12 +30,7 @@ void setUp(ImageCanvas& canvas, Configuration configuration)
     if (configuration == Rotated || configuration == Everything)
         canvas.rotate();
     if (configuration == AnnotatedBw || configuration == Everything) {
-        QPainter painter(&canvas.paintLayer);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::red, 6));
-        for (int i = 0; i < 20; ++i)
-            painter.drawLine(40 * i, 30, 60 * i, canvas.paintLayer.height() - 30);
-        painter.drawEllipse(canvas.paintLayer.rect().adjusted(100, 100, -100, -100));
+        paintSampleStrokes(canvas.paintLayer);
         canvas.hasPainting = true;
         canvas.effectMode = ImageCanvas::EFFECT_BW;
     }
@@ -163,14 +158,7 @@ void compositeStage(benchmark::State& state)
 {
     QImage layer(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
-    {
-        QPainter painter(&layer);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::red, 6));
-        for (int i = 0; i < 20; ++i)
-            painter.drawLine(40 * i, 30, 60 * i, layer.height() - 30);
-        painter.drawEllipse(layer.rect().adjusted(100, 100, -100, -100));
-    }
+    paintSampleStrokes(layer);
     rowStage(state, [&layer](uchar* row, int y, int width, bool argb, PixelKernels::Isa isa) {
         const auto* s = reinterpret_cast<const quint32*>(layer.constScanLine(y));
         if (argb)

@@ -1,7 +1,6 @@
 #include "canvas/FrameProcessing.h"
 #include "canvas/LayerTiles.h"
-
-#include <QPainter>
+#include "tests/support/SampleStrokes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,12 +41,7 @@ QImage annotations(const QSize& size)
 {
     QImage layer(size, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
-    QPainter painter(&layer);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::red, 6));
-    for (int i = 0; i < 20; ++i)
-        painter.drawLine(40 * i, 30, 60 * i, size.height() - 30);
-    painter.drawEllipse(layer.rect().adjusted(100, 100, -100, -100));
+    paintSampleStrokes(layer);
     return layer;
 }
 

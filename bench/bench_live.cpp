@@ -13,12 +13,12 @@
 #include "media/MovieWriter.h"
 #include "sources/LiveSource.h"
 #include "tests/support/CountingSink.h"
+#include "tests/support/SampleStrokes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -42,22 +42,12 @@ extern "C" {
 
 namespace {
 
-void paintAnnotations(QImage& layer)
-{
-    QPainter painter(&layer);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::red, 6));
-    for (int i = 0; i < 20; ++i)
-        painter.drawLine(40 * i, 30, 60 * i, layer.height() - 30);
-    painter.drawEllipse(layer.rect().adjusted(100, 100, -100, -100));
-}
-
 void annotate(ImageCanvas& canvas, QSize size)
 {
     std::vector<uchar> first(size_t(size.width()) * size_t(size.height()) * 3, 128);
     canvas.imageCaptured(first.data(), size.width(), size.height(), false, false);
     QMutexLocker lock(&canvas.mutex);
-    paintAnnotations(canvas.paintLayer);
+    paintSampleStrokes(canvas.paintLayer);
     canvas.hasPainting = true;
     canvas.effectMode = ImageCanvas::EFFECT_BW;
 }
@@ -179,7 +169,7 @@ void ffmpegChain(benchmark::State& state)
     frames.close();
     QImage layer(size, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
-    paintAnnotations(layer);
+    paintSampleStrokes(layer);
     layer.convertToFormat(QImage::Format_ARGB32).save(folder.filePath(QStringLiteral("layer.png")));
     for (auto _ : state) {
         const double cpuBefore = childCpuSeconds();

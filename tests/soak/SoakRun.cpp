@@ -11,6 +11,7 @@
 #include "sources/linux/FilmSourcePrivate.h"
 #include "tests/support/CountingSink.h"
 #include "tests/support/Pointer.h"
+#include "tests/support/SampleStrokes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -457,13 +458,7 @@ void SoakRun::paintBase(ImageCanvas* canvas)
     QMutexLocker lock(&canvas->mutex);
     if (canvas->paintLayer.isNull())
         return;
-    QPainter painter(&canvas->paintLayer);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::red, 6));
-    const int height = canvas->paintLayer.height();
-    for (int i = 0; i < 20; ++i)
-        painter.drawLine(40 * i, 30, 60 * i, height - 30);
-    painter.drawEllipse(canvas->paintLayer.rect().adjusted(100, 100, -100, -100));
+    paintSampleStrokes(canvas->paintLayer);
     canvas->hasPainting = true;
 }
 
