@@ -554,6 +554,14 @@ void viewRow(const uchar* in, uchar* out, int width, const quint32* layer, const
     plain(done, width);
 }
 
+// A picture of the given size and format, in `spare`'s memory when nothing else holds it.
+QImage reused(QImage spare, const QSize& size, QImage::Format format)
+{
+    if (spare.size() == size && spare.format() == format && spare.isDetached())
+        return spare;
+    return QImage(size, format);
+}
+
 // Premultiplied, as the blending kernels read it.
 QImage premultipliedLayer(const QImage* layer)
 {
@@ -567,13 +575,13 @@ QImage premultipliedLayer(const QImage* layer)
 // The annotations and the mosaic band by band, each band worked on while it is in the cache. A
 // picture that shares its pixels is never copied whole: without annotations the mosaic reads it
 // and writes into a picture of its own; with them a band is copied at a time to be painted on.
-QImage paintedMosaic(QImage picture, const FrameState& state, const QPoint& layerOffset)
+QImage paintedMosaic(QImage picture, const FrameState& state, const QPoint& layerOffset, QImage spare)
 {
     const QImage layer = premultipliedLayer(state.layer);
     // Only a shared picture is read from; one of its own is worked on in place.
     const QImage source = picture.isDetached() ? QImage() : picture;
     const bool shared = !source.isNull();
-    QImage target = shared ? QImage(source.size(), source.format()) : std::move(picture);
+    QImage target = shared ? reused(std::move(spare), source.size(), source.format()) : std::move(picture);
     const int height = target.height();
     const size_t rowBytes = size_t(target.width()) * (isArgb(target) ? 4 : 3);
     // A whole number of mosaic cells.
@@ -663,8 +671,8 @@ struct ViewSource
 // same pixels as turning, painting and colouring the whole crop and then fitting it (the
 // annotations and these effects change each pixel alone, and the scale only picks pixels).
 template<typename Layout>
-QImage sampledView(
-    const ViewSource& source, const QRect& crop, MaskMode mask, const QSize& frame, const QRect& placed)
+QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, const QSize& frame,
+    const QRect& placed, QImage spare = QImage())
 {
     constexpr int bpp = Layout::bpp;
     const QImage& picture = source.picture;
@@ -676,7 +684,7 @@ QImage sampledView(
     const bool letterbox = placed != QRect(QPoint(), frame);
     // Letterboxing draws onto a fresh RGB888 picture; everything else keeps the working format.
     const bool toArgb = !letterbox && bpp == 4;
-    QImage output(W, H, letterbox ? QImage::Format_RGB888 : picture.format());
+    QImage output = reused(std::move(spare), frame, letterbox ? QImage::Format_RGB888 : picture.format());
     const int obpp = toArgb ? 4 : 3;
     const int sw = placed.width();
     const int sh = placed.height();
@@ -851,10 +859,11 @@ QSize shownSize(const QSize& view, const QSize& area)
     return QSize(int(view.width() * f), int(view.height() * f));
 }
 
-QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlpha)
+QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlpha, QImage spare)
 {
     const size_t packed = size_t(width) * (hasAlpha ? 4 : 3);
-    QImage picture(width, height, hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    QImage picture = reused(
+        std::move(spare), QSize(width, height), hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
     for (int y = 0; y < height; ++y) {
         uchar* row = data + packed * size_t(y);
         if (hasAlpha) {
@@ -889,7 +898,7 @@ QImage ownedPicture(const QImage& image)
     return picture;
 }
 
-QImage process(QImage picture, const FrameState& state, Shown* shown)
+QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spare)
 {
     if (shown)
         *shown = Shown();
@@ -921,20 +930,20 @@ QImage process(QImage picture, const FrameState& state, Shown* shown)
         }
         const ViewSource source { picture, state.rotation, state.mirrored, state.flipped,
             premultipliedLayer(state.layer), state.tiles, state.effect };
-        const auto sampled = [&](const QSize& frame, const QRect& placed) {
+        const auto sampled = [&](const QSize& frame, const QRect& placed, QImage into) {
             QImage view;
             withLayout(picture, [&](auto layout) {
-                view = sampledView<decltype(layout)>(source, crop, state.mask, frame, placed);
+                view = sampledView<decltype(layout)>(source, crop, state.mask, frame, placed, std::move(into));
             });
             return view;
         };
-        const QImage output = sampled(size, fitted(crop.size(), size));
+        const QImage output = sampled(size, fitted(crop.size(), size), std::move(spare));
         if (shown) {
             const QSize onScreen = shownSize(crop.size(), state.display);
             const QRect inOutput = fitted(crop.size(), size);
             *shown = onScreen.isEmpty() || onScreen == inOutput.size()
                 ? Shown { output, inOutput }
-                : Shown { sampled(onScreen, QRect(QPoint(), onScreen)), QRect(QPoint(), onScreen) };
+                : Shown { sampled(onScreen, QRect(QPoint(), onScreen), QImage()), QRect(QPoint(), onScreen) };
         }
         return output;
     }
@@ -952,7 +961,7 @@ QImage process(QImage picture, const FrameState& state, Shown* shown)
         picture = rotated(picture, state.rotation);
     if (state.mirrored || state.flipped)
         picture = std::move(picture).mirrored(state.mirrored, state.flipped);
-    picture = paintedMosaic(std::move(picture), state, region.topLeft());
+    picture = paintedMosaic(std::move(picture), state, region.topLeft(), std::move(spare));
     crop.translate(-region.topLeft());
     QImage output;
     MaskMode unmasked = state.mask;
