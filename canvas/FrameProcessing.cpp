@@ -707,10 +707,107 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     const int layered = layer.isNull()
         ? 0
         : int(std::lower_bound(turnedColumns.begin(), turnedColumns.end(), layer.width()) - turnedColumns.begin());
-    // A row of gathered pixels where the output cannot hold them, and one of layer pixels.
-    std::vector<uchar> gathered(!contiguous && obpp != bpp ? size_t(sw) * bpp : 0);
+    // Rows are finished in groups, their pixels gathered a stretch of columns at a time for the
+    // whole group: the lines of the picture that a quarter turn reads across then stay in the
+    // first-level cache from one row to the next.
+    constexpr int group = 8;
+    constexpr int stretch = 64;
+    struct Pending
+    {
+        uchar* row;
+        int from = 0;
+        int to = 0;
+        int turnedRow = -1; // none for a row that repeats the one above it
+        uchar* out = nullptr; // where its pixels are gathered and worked on
+    };
+    Pending pending[group];
+    int waiting = 0;
+    // Rows of gathered pixels where the output cannot hold them, and one of layer pixels.
+    std::vector<uchar> gathered(!contiguous && obpp != bpp ? size_t(group) * sw * bpp : 0);
     std::vector<quint32> layerPixels(!identityColumns && layered > 0 ? size_t(sw) : 0);
     std::vector<Run> runs;
+    const auto finishRow = [&](const Pending& p) {
+        const int count = p.to - p.from;
+        const uchar* in = contiguous ? bits + a.start + p.turnedRow * a.rowStep + offsets[size_t(p.from)] : p.out;
+        // The painted runs of the layer row over this one, in the row's own pixels.
+        const quint32* layerRow = nullptr;
+        const int covered = std::max(0, std::min(p.to, layered) - p.from);
+        runs.clear();
+        if (covered > 0 && p.turnedRow < layer.height()) {
+            const auto* line = reinterpret_cast<const quint32*>(layer.constScanLine(p.turnedRow));
+            const int first = turnedColumns[size_t(p.from)];
+            const int last = turnedColumns[size_t(p.from + covered - 1)];
+            const auto begin = turnedColumns.begin() + p.from;
+            const auto end = begin + covered;
+            forEachPaintedRun(QPoint(first, p.turnedRow), source.tiles, 0, last - first + 1, [&](int left, int right) {
+                if (identityColumns) {
+                    runs.push_back({ left, right });
+                    return;
+                }
+                const int i = int(std::lower_bound(begin, end, first + left) - begin);
+                const int j = int(std::lower_bound(begin, end, first + right) - begin);
+                if (i < j)
+                    runs.push_back({ i, j });
+            });
+            if (identityColumns) {
+                layerRow = line + first;
+            } else if (!runs.empty()) {
+                for (int i = 0; i < covered; ++i)
+                    layerPixels[size_t(i)] = line[begin[i]];
+                layerRow = layerPixels.data();
+            }
+        }
+        viewRow<Layout>(in, p.out, count, layerRow, runs, covered, source.effect);
+        if (obpp != bpp) {
+            // 32-bit pixels letterboxed into the 24-bit output.
+            uchar* o = p.row + size_t(ox + p.from) * 3;
+            for (int x = 0; x < count; ++x, o += 3) {
+                const uchar* q = p.out + size_t(x) * bpp;
+                o[0] = q[Layout::r];
+                o[1] = q[Layout::g];
+                o[2] = q[Layout::b];
+            }
+        }
+    };
+    // The furthest byte offset a turned row reads at, and the picture's end.
+    const qsizetype furthest = sw > 0 ? std::max(offsets.front(), offsets.back()) : 0;
+    const uchar* end = bits + picture.sizeInBytes();
+    const auto finish = [&] {
+        if (!contiguous) {
+            for (int left = 0; left < sw; left += stretch) {
+                for (int i = 0; i < waiting; ++i) {
+                    const Pending& p = pending[i];
+                    if (p.turnedRow < 0)
+                        continue;
+                    const int from = std::max(p.from, left);
+                    const int to = std::min(p.to, left + stretch);
+                    const uchar* rowBits = bits + a.start + p.turnedRow * a.rowStep;
+                    uchar* o = p.out + size_t(from - p.from) * bpp;
+                    int x = from;
+                    // 24-bit pixels moved four bytes at a time, each store's last byte written over
+                    // by the next pixel's: not for the row's last pixel, nor where the read would
+                    // pass the picture's end.
+                    if (bpp == 3 && rowBits + furthest + 4 <= end) {
+                        for (const int last = to == p.to ? to - 1 : to; x < last; ++x, o += 3) {
+                            quint32 pixel;
+                            std::memcpy(&pixel, rowBits + offsets[size_t(x)], 4);
+                            std::memcpy(o, &pixel, 4);
+                        }
+                    }
+                    for (; x < to; ++x, o += bpp)
+                        std::memcpy(o, rowBits + offsets[size_t(x)], bpp);
+                }
+            }
+        }
+        for (int i = 0; i < waiting; ++i) {
+            const Pending& p = pending[i];
+            if (p.turnedRow < 0)
+                std::memcpy(p.row, p.row - output.bytesPerLine(), size_t(W) * obpp);
+            else
+                finishRow(p);
+        }
+        waiting = 0;
+    };
     int previousRow = -1;
     MaskSpan previousSpan { 0, -1 };
     for (int y = 0; y < H; ++y) {
@@ -723,80 +820,34 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
         const MaskSpan span = maskSpan(mask, vy, w, h);
         if (vy == previousRow && y > 0 && span.first == previousSpan.first
             && span.last == previousSpan.last) {
-            std::memcpy(d, output.constScanLine(y - 1), size_t(W) * obpp);
-            continue;
-        }
-        previousRow = vy;
-        previousSpan = span;
-        // Output columns whose source lies inside the visible span (the indices only grow).
-        const int from = span.first > span.last
-            ? sw
-            : int(std::lower_bound(columns.begin(), columns.end(), span.first) - columns.begin());
-        const int to = span.first > span.last
-            ? sw
-            : int(std::upper_bound(columns.begin(), columns.end(), span.last) - columns.begin());
-        if (toArgb) {
-            quint32* o = reinterpret_cast<quint32*>(d);
-            std::fill(o, o + ox + from, 0xff000000u);
-            std::fill(o + ox + to, o + W, 0xff000000u);
+            pending[waiting++] = { d };
         } else {
-            std::memset(d, 0, size_t(ox + from) * 3);
-            std::memset(d + (ox + to) * 3, 0, size_t(W - ox - to) * 3);
-        }
-        const int count = to - from;
-        if (count <= 0)
-            continue;
-        const int turnedRow = crop.top() + vy;
-        const uchar* rowBits = bits + a.start + turnedRow * a.rowStep;
-        uchar* out = obpp == bpp ? d + size_t(ox + from) * bpp : gathered.data();
-        const uchar* in = out;
-        if (contiguous) {
-            in = rowBits + offsets[size_t(from)];
-        } else {
-            uchar* o = out;
-            for (int x = from; x < to; ++x, o += bpp)
-                std::memcpy(o, rowBits + offsets[size_t(x)], bpp);
-        }
-        // The painted runs of the layer row over this one, in the row's own pixels.
-        const quint32* layerRow = nullptr;
-        const int covered = std::max(0, std::min(to, layered) - from);
-        runs.clear();
-        if (covered > 0 && turnedRow < layer.height()) {
-            const auto* line = reinterpret_cast<const quint32*>(layer.constScanLine(turnedRow));
-            const int first = turnedColumns[size_t(from)];
-            const int last = turnedColumns[size_t(from + covered - 1)];
-            forEachPaintedRun(QPoint(first, turnedRow), source.tiles, 0, last - first + 1, [&](int left, int right) {
-                if (identityColumns) {
-                    runs.push_back({ left, right });
-                    return;
-                }
-                const auto begin = turnedColumns.begin() + from;
-                const auto end = begin + covered;
-                const int i = int(std::lower_bound(begin, end, first + left) - begin);
-                const int j = int(std::lower_bound(begin, end, first + right) - begin);
-                if (i < j)
-                    runs.push_back({ i, j });
-            });
-            if (identityColumns) {
-                layerRow = line + first;
-            } else if (!runs.empty()) {
-                for (int i = 0; i < covered; ++i)
-                    layerPixels[size_t(i)] = line[turnedColumns[size_t(from + i)]];
-                layerRow = layerPixels.data();
+            previousRow = vy;
+            previousSpan = span;
+            // Output columns whose source lies inside the visible span (the indices only grow).
+            const int from = span.first > span.last
+                ? sw
+                : int(std::lower_bound(columns.begin(), columns.end(), span.first) - columns.begin());
+            const int to = span.first > span.last
+                ? sw
+                : int(std::upper_bound(columns.begin(), columns.end(), span.last) - columns.begin());
+            if (toArgb) {
+                quint32* o = reinterpret_cast<quint32*>(d);
+                std::fill(o, o + ox + from, 0xff000000u);
+                std::fill(o + ox + to, o + W, 0xff000000u);
+            } else {
+                std::memset(d, 0, size_t(ox + from) * 3);
+                std::memset(d + (ox + to) * 3, 0, size_t(W - ox - to) * 3);
+            }
+            if (to > from) {
+                uchar* out = obpp == bpp ? d + size_t(ox + from) * bpp : gathered.data() + size_t(waiting) * sw * bpp;
+                pending[waiting++] = { d, from, to, crop.top() + vy, out };
             }
         }
-        viewRow<Layout>(in, out, count, layerRow, runs, covered, source.effect);
-        if (obpp != bpp) {
-            // 32-bit pixels letterboxed into the 24-bit output.
-            uchar* o = d + size_t(ox + from) * 3;
-            for (int x = 0; x < count; ++x, o += 3) {
-                const uchar* p = out + size_t(x) * bpp;
-                o[0] = p[Layout::r];
-                o[1] = p[Layout::g];
-                o[2] = p[Layout::b];
-            }
-        }
+        if (waiting == group)
+            finish();
     }
+    finish();
     return output;
 }
 
