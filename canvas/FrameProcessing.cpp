@@ -554,6 +554,35 @@ void viewRow(const uchar* in, uchar* out, int width, const quint32* layer, const
     plain(done, width);
 }
 
+// Row y of a picture (32-bit when `argb`) into the packed frame, in its layout.
+void packRow(const uchar* s, bool argb, int width, const PackedFrame& packed, int y)
+{
+    const size_t bytes = size_t(width) * (packed.hasAlpha ? 4 : 3);
+    uchar* d = packed.data + size_t(packed.flipVertical ? packed.size.height() - 1 - y : y) * bytes;
+    if (!packed.hasAlpha && !argb) {
+        std::memcpy(d, s, bytes);
+    } else if (packed.hasAlpha && argb) {
+        const quint32* p = reinterpret_cast<const quint32*>(s);
+        for (int x = 0; x < width; ++x) {
+            const quint32 v = p[x] | 0xff000000u;
+            std::memcpy(d + x * 4, &v, 4);
+        }
+    } else if (packed.hasAlpha) {
+        for (int x = 0; x < width; ++x, s += 3, d += 4) {
+            d[Argb32Layout::r] = s[0];
+            d[Argb32Layout::g] = s[1];
+            d[Argb32Layout::b] = s[2];
+            d[Argb32Layout::a] = 255;
+        }
+    } else {
+        for (int x = 0; x < width; ++x, s += 4, d += 3) {
+            d[0] = s[Argb32Layout::r];
+            d[1] = s[Argb32Layout::g];
+            d[2] = s[Argb32Layout::b];
+        }
+    }
+}
+
 // A picture of the given size and format, in `spare`'s memory when nothing else holds it.
 QImage reused(QImage spare, const QSize& size, QImage::Format format)
 {
@@ -672,7 +701,7 @@ struct ViewSource
 // annotations and these effects change each pixel alone, and the scale only picks pixels).
 template<typename Layout>
 QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, const QSize& frame,
-    const QRect& placed, QImage spare = QImage())
+    const QRect& placed, QImage spare = QImage(), const PackedFrame& packed = PackedFrame())
 {
     constexpr int bpp = Layout::bpp;
     const QImage& picture = source.picture;
@@ -712,8 +741,15 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     // first-level cache from one row to the next.
     constexpr int group = 8;
     constexpr int stretch = 64;
+    // Each row finished goes into the packed frame too, while it is in the cache.
+    const bool packing = packed.data && packed.size == frame;
+    const auto rowDone = [&](const uchar* row, int y) {
+        if (packing)
+            packRow(row, toArgb, W, packed, y);
+    };
     struct Pending
     {
+        int y;
         uchar* row;
         int from = 0;
         int to = 0;
@@ -805,6 +841,7 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
                 std::memcpy(p.row, p.row - output.bytesPerLine(), size_t(W) * obpp);
             else
                 finishRow(p);
+            rowDone(p.row, p.y);
         }
         waiting = 0;
     };
@@ -814,13 +851,14 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
         uchar* d = output.scanLine(y);
         if (y < oy || y >= oy + sh) {
             std::memset(d, 0, size_t(W) * obpp);
+            rowDone(d, y);
             continue;
         }
         const int vy = rows[size_t(y - oy)];
         const MaskSpan span = maskSpan(mask, vy, w, h);
         if (vy == previousRow && y > 0 && span.first == previousSpan.first
             && span.last == previousSpan.last) {
-            pending[waiting++] = { d };
+            pending[waiting++] = { y, d };
         } else {
             previousRow = vy;
             previousSpan = span;
@@ -841,7 +879,9 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
             }
             if (to > from) {
                 uchar* out = obpp == bpp ? d + size_t(ox + from) * bpp : gathered.data() + size_t(waiting) * sw * bpp;
-                pending[waiting++] = { d, from, to, crop.top() + vy, out };
+                pending[waiting++] = { y, d, from, to, crop.top() + vy, out };
+            } else {
+                rowDone(d, y);
             }
         }
         if (waiting == group)
@@ -949,7 +989,7 @@ QImage ownedPicture(const QImage& image)
     return picture;
 }
 
-QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spare)
+QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spare, const PackedFrame& packed)
 {
     if (shown)
         *shown = Shown();
@@ -967,6 +1007,7 @@ QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spa
         black.fill(Qt::black);
         if (shown)
             *shown = { black, fitted(crop.size(), size) };
+        writeBack(black, packed);
         return black;
     }
     if (state.layer && state.tiles)
@@ -981,20 +1022,21 @@ QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spa
         }
         const ViewSource source { picture, state.rotation, state.mirrored, state.flipped,
             premultipliedLayer(state.layer), state.tiles, state.effect };
-        const auto sampled = [&](const QSize& frame, const QRect& placed, QImage into) {
+        const auto sampled = [&](const QSize& frame, const QRect& placed, QImage into, const PackedFrame& also) {
             QImage view;
             withLayout(picture, [&](auto layout) {
-                view = sampledView<decltype(layout)>(source, crop, state.mask, frame, placed, std::move(into));
+                view = sampledView<decltype(layout)>(source, crop, state.mask, frame, placed, std::move(into), also);
             });
             return view;
         };
-        const QImage output = sampled(size, fitted(crop.size(), size), std::move(spare));
+        const QImage output = sampled(size, fitted(crop.size(), size), std::move(spare), packed);
         if (shown) {
             const QSize onScreen = shownSize(crop.size(), state.display);
             const QRect inOutput = fitted(crop.size(), size);
             *shown = onScreen.isEmpty() || onScreen == inOutput.size()
                 ? Shown { output, inOutput }
-                : Shown { sampled(onScreen, QRect(QPoint(), onScreen), QImage()), QRect(QPoint(), onScreen) };
+                : Shown { sampled(onScreen, QRect(QPoint(), onScreen), QImage(), PackedFrame()),
+                      QRect(QPoint(), onScreen) };
         }
         return output;
     }
@@ -1025,6 +1067,7 @@ QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spa
     }
     if (shown)
         *shown = onScreen(picture, crop, unmasked, output, state.display);
+    writeBack(output, packed);
     return output;
 }
 
@@ -1085,38 +1128,13 @@ QImage fit(const QImage& picture, const QRect& crop, MaskMode mask, const QSize&
     return output;
 }
 
-void writeBack(const QImage& picture, uchar* data, bool flipVertical, bool hasAlpha)
+void writeBack(const QImage& picture, const PackedFrame& packed)
 {
-    const int width = picture.width();
-    const int height = picture.height();
-    const size_t packed = size_t(width) * (hasAlpha ? 4 : 3);
+    if (!packed.data || picture.size() != packed.size)
+        return;
     const bool argb = isArgb(picture);
-    for (int y = 0; y < height; ++y) {
-        const uchar* s = picture.constScanLine(y);
-        uchar* d = data + size_t(flipVertical ? height - 1 - y : y) * packed;
-        if (!hasAlpha && !argb) {
-            std::memcpy(d, s, packed);
-        } else if (hasAlpha && argb) {
-            const quint32* p = reinterpret_cast<const quint32*>(s);
-            for (int x = 0; x < width; ++x) {
-                const quint32 v = p[x] | 0xff000000u;
-                std::memcpy(d + x * 4, &v, 4);
-            }
-        } else if (hasAlpha) {
-            for (int x = 0; x < width; ++x, s += 3, d += 4) {
-                d[Argb32Layout::r] = s[0];
-                d[Argb32Layout::g] = s[1];
-                d[Argb32Layout::b] = s[2];
-                d[Argb32Layout::a] = 255;
-            }
-        } else {
-            for (int x = 0; x < width; ++x, s += 4, d += 3) {
-                d[0] = s[Argb32Layout::r];
-                d[1] = s[Argb32Layout::g];
-                d[2] = s[Argb32Layout::b];
-            }
-        }
-    }
+    for (int y = 0; y < picture.height(); ++y)
+        packRow(picture.constScanLine(y), argb, picture.width(), packed, y);
 }
 
 } // namespace FrameProcessing

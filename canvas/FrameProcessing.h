@@ -53,6 +53,15 @@ struct Shown
     QRect part;
 };
 
+// A caller's packed frame buffer, in the layout the frame came in (as unpack() reads it).
+struct PackedFrame
+{
+    uchar* data = nullptr;
+    QSize size;
+    bool flipVertical = false;
+    bool hasAlpha = false;
+};
+
 // The rectangle of the turned picture of the given unturned size that the view shows; empty
 // when nothing of it is in view.
 QRect viewCrop(const QSize& size, const FrameState& state);
@@ -78,8 +87,10 @@ QImage ownedPicture(const QImage& image);
 // picture of the frame's size. Only the part in view is worked on; the result may share the
 // input's pixels when nothing changed them. A picture in any other format is taken as 24-bit.
 // With `shown`, also what the screen shows, scaled once from the view itself. A result of its own
-// takes `spare`'s memory when it can, as unpack() does.
-QImage process(QImage picture, const FrameState& state, Shown* shown = nullptr, QImage spare = QImage());
+// takes `spare`'s memory when it can, as unpack() does, and is written into `packed` as well when
+// it has the packed frame's size, row by row as it is made; the input itself returned is not.
+QImage process(QImage picture, const FrameState& state, Shown* shown = nullptr, QImage spare = QImage(),
+    const PackedFrame& packed = PackedFrame());
 
 // The stages process() chains; each also works on its own.
 QImage rotated(const QImage& picture, int quarterTurns);
@@ -97,6 +108,6 @@ void applyMask(QImage& picture, MaskMode mask);
 QImage fit(const QImage& picture, const QRect& crop, MaskMode mask, const QSize& frame);
 
 // Copies a picture of the buffer's size into the caller's packed buffer, in the layout it came in.
-void writeBack(const QImage& picture, uchar* data, bool flipVertical, bool hasAlpha);
+void writeBack(const QImage& picture, const PackedFrame& packed);
 
 } // namespace FrameProcessing

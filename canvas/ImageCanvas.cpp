@@ -132,11 +132,8 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         const QImage incoming = empty
             ? QImage()
             : FrameProcessing::unpack(bytes, width, height, flipVertical, hasAlpha, std::move(spareSource));
-        const QImage output = runPipeline(incoming, incoming.size(), std::move(spareOutput));
-        // An untouched incoming picture is already what the buffer holds.
-        const bool untouched = !output.isNull() && output.constBits() == incoming.constBits();
-        if (!empty && !untouched && output.width() == width && output.height() == height)
-            FrameProcessing::writeBack(output, bytes, flipVertical, hasAlpha);
+        const FrameProcessing::PackedFrame packed { empty ? nullptr : bytes, QSize(width, height), flipVertical, hasAlpha };
+        runPipeline(incoming, incoming.size(), std::move(spareOutput), packed);
     }
     requestRepaint();
 }
@@ -157,7 +154,8 @@ void ImageCanvas::requestRepaint()
         Qt::QueuedConnection);
 }
 
-QImage ImageCanvas::runPipeline(const QImage& incoming, const QSize& fullSize, QImage spare)
+QImage ImageCanvas::runPipeline(
+    const QImage& incoming, const QSize& fullSize, QImage spare, const FrameProcessing::PackedFrame& packed)
 {
     QImage working;
     // A freeze that caught a frame scaled up from a smaller rendition takes the next one of its own
@@ -217,7 +215,12 @@ QImage ImageCanvas::runPipeline(const QImage& incoming, const QSize& fullSize, Q
     // tools that map into the layer always have it at full size.
     shownView = working.isNull() ? QRect() : FrameProcessing::viewCrop(working.size(), state);
     FrameProcessing::Shown shown;
-    const QImage output = FrameProcessing::process(std::move(working), state, &shown, std::move(spare));
+    const uchar* given = working.constBits();
+    const QImage output = FrameProcessing::process(std::move(working), state, &shown, std::move(spare), packed);
+    // The pipeline writes the frame's buffer with every result of its own; the picture it was
+    // given comes back as it was, which the buffer holds already unless a freeze held another.
+    if (output.constBits() == given && given != incoming.constBits())
+        FrameProcessing::writeBack(output, packed);
 
     // A snapshot waits for a frame with the film's every pixel.
     if (snapshotActive && !sourceScaledUp)
