@@ -2,6 +2,7 @@
 
 #include "canvas/LayerTiles.h"
 #include "canvas/PixelKernels.h"
+#include "canvas/RowGather.h"
 
 #include <algorithm>
 #include <cmath>
@@ -508,8 +509,8 @@ struct Run
 // copy them over to be painted on and changed in place. Runs are stretched into the row to
 // lengths the vector loops finish without a scalar tail: whole steps, plus the two pixels the
 // 24-bit loop reads ahead. A gap stretched into the run after it is overwritten by the run; a
-// grey run stretched over unpainted pixels (inside the first `covered` ones, where the layer is
-// read) gives them what the gap's grey would.
+// run stretched over unpainted pixels (inside the first `covered` ones, where the layer is read)
+// gives them what the gap would.
 template<typename Layout>
 void viewRow(const uchar* in, uchar* out, int width, const quint32* layer, const std::vector<Run>& runs,
     int covered, EffectMode effect)
@@ -537,18 +538,17 @@ void viewRow(const uchar* in, uchar* out, int width, const quint32* layer, const
         plain(done, effect == EFFECT_COLOR || in == out ? from : stretched(done, from, width));
         const uchar* at = in + size_t(from) * bpp;
         uchar* span = out + size_t(from) * bpp;
-        done = run.to;
+        done = stretched(from, run.to, covered);
         if (effect == EFFECT_BW) {
-            done = stretched(from, run.to, covered);
             if (bpp == 3)
                 PixelKernels::overGreyRgb888(at, span, layer + from, done - from);
             else
                 PixelKernels::overGreyArgb32(at, span, layer + from, done - from);
         } else {
             if (at != span)
-                std::memcpy(span, at, size_t(run.to - from) * bpp);
-            blendSpan<Layout>(layer, out, from, run.to);
-            pixelEffect<Layout>(effect, span, span, run.to - from);
+                std::memcpy(span, at, size_t(done - from) * bpp);
+            blendSpan<Layout>(layer, out, from, done);
+            pixelEffect<Layout>(effect, span, span, done - from);
         }
     }
     plain(done, width);
@@ -805,32 +805,26 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
             }
         }
     };
-    // The furthest byte offset a turned row reads at, and the picture's end.
-    const qsizetype furthest = sw > 0 ? std::max(offsets.front(), offsets.back()) : 0;
+    const RowGather gatherer(bpp == 3 && !contiguous ? offsets : std::vector<qsizetype>());
     const uchar* end = bits + picture.sizeInBytes();
+    // Only a turned view reads across the picture's rows; any other reads along one.
+    const int length = a.columnStep == bpp || a.columnStep == -bpp ? sw : stretch;
     const auto finish = [&] {
         if (!contiguous) {
-            for (int left = 0; left < sw; left += stretch) {
+            for (int left = 0; left < sw; left += length) {
                 for (int i = 0; i < waiting; ++i) {
                     const Pending& p = pending[i];
                     if (p.turnedRow < 0)
                         continue;
                     const int from = std::max(p.from, left);
-                    const int to = std::min(p.to, left + stretch);
+                    const int to = std::min(p.to, left + length);
                     const uchar* rowBits = bits + a.start + p.turnedRow * a.rowStep;
                     uchar* o = p.out + size_t(from - p.from) * bpp;
-                    int x = from;
-                    // 24-bit pixels moved four bytes at a time, each store's last byte written over
-                    // by the next pixel's: not for the row's last pixel, nor where the read would
-                    // pass the picture's end.
-                    if (bpp == 3 && rowBits + furthest + 4 <= end) {
-                        for (const int last = to == p.to ? to - 1 : to; x < last; ++x, o += 3) {
-                            quint32 pixel;
-                            std::memcpy(&pixel, rowBits + offsets[size_t(x)], 4);
-                            std::memcpy(o, &pixel, 4);
-                        }
+                    if (bpp == 3) {
+                        gatherer.gather(rowBits, o, from, to, bits, end);
+                        continue;
                     }
-                    for (; x < to; ++x, o += bpp)
+                    for (int x = from; x < to; ++x, o += bpp)
                         std::memcpy(o, rowBits + offsets[size_t(x)], bpp);
                 }
             }
