@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 #include <ctime>
+#include <initializer_list>
 #include <vector>
 
 namespace {

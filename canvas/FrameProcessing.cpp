@@ -735,7 +735,8 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     // Output columns under the layer: the turned columns only grow.
     const int layered = layer.isNull()
         ? 0
-        : int(std::lower_bound(turnedColumns.begin(), turnedColumns.end(), layer.width()) - turnedColumns.begin());
+        : int(std::lower_bound(turnedColumns.begin(), turnedColumns.end(), layer.width())
+            - turnedColumns.begin());
     // Rows are finished in groups, their pixels gathered a stretch of columns at a time for the
     // whole group: the lines of the picture that a quarter turn reads across then stay in the
     // first-level cache from one row to the next.
@@ -764,7 +765,8 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     std::vector<Run> runs;
     const auto finishRow = [&](const Pending& p) {
         const int count = p.to - p.from;
-        const uchar* in = contiguous ? bits + a.start + p.turnedRow * a.rowStep + offsets[size_t(p.from)] : p.out;
+        const uchar* in
+            = contiguous ? bits + a.start + p.turnedRow * a.rowStep + offsets[size_t(p.from)] : p.out;
         // The painted runs of the layer row over this one, in the row's own pixels.
         const quint32* layerRow = nullptr;
         const int covered = std::max(0, std::min(p.to, layered) - p.from);
@@ -775,16 +777,17 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
             const int last = turnedColumns[size_t(p.from + covered - 1)];
             const auto begin = turnedColumns.begin() + p.from;
             const auto end = begin + covered;
-            forEachPaintedRun(QPoint(first, p.turnedRow), source.tiles, 0, last - first + 1, [&](int left, int right) {
-                if (identityColumns) {
-                    runs.push_back({ left, right });
-                    return;
-                }
-                const int i = int(std::lower_bound(begin, end, first + left) - begin);
-                const int j = int(std::lower_bound(begin, end, first + right) - begin);
-                if (i < j)
-                    runs.push_back({ i, j });
-            });
+            forEachPaintedRun(
+                QPoint(first, p.turnedRow), source.tiles, 0, last - first + 1, [&](int left, int right) {
+                    if (identityColumns) {
+                        runs.push_back({ left, right });
+                        return;
+                    }
+                    const int i = int(std::lower_bound(begin, end, first + left) - begin);
+                    const int j = int(std::lower_bound(begin, end, first + right) - begin);
+                    if (i < j)
+                        runs.push_back({ i, j });
+                });
             if (identityColumns) {
                 layerRow = line + first;
             } else if (!runs.empty()) {
@@ -872,7 +875,8 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
                 std::memset(d + (ox + to) * 3, 0, size_t(W - ox - to) * 3);
             }
             if (to > from) {
-                uchar* out = obpp == bpp ? d + size_t(ox + from) * bpp : gathered.data() + size_t(waiting) * sw * bpp;
+                uchar* out = obpp == bpp ? d + size_t(ox + from) * bpp
+                                         : gathered.data() + size_t(waiting) * sw * bpp;
                 pending[waiting++] = { y, d, from, to, crop.top() + vy, out };
             } else {
                 rowDone(d, y);
@@ -1016,13 +1020,15 @@ QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spa
         }
         const ViewSource source { picture, state.rotation, state.mirrored, state.flipped,
             premultipliedLayer(state.layer), state.tiles, state.effect };
-        const auto sampled = [&](const QSize& frame, const QRect& placed, QImage into, const PackedFrame& also) {
-            QImage view;
-            withLayout(picture, [&](auto layout) {
-                view = sampledView<decltype(layout)>(source, crop, state.mask, frame, placed, std::move(into), also);
-            });
-            return view;
-        };
+        const auto sampled
+            = [&](const QSize& frame, const QRect& placed, QImage into, const PackedFrame& also) {
+                  QImage view;
+                  withLayout(picture, [&](auto layout) {
+                      view = sampledView<decltype(layout)>(
+                          source, crop, state.mask, frame, placed, std::move(into), also);
+                  });
+                  return view;
+              };
         const QImage output = sampled(size, fitted(crop.size(), size), std::move(spare), packed);
         if (shown) {
             const QSize onScreen = shownSize(crop.size(), state.display);

@@ -132,7 +132,8 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
         const QImage incoming = empty
             ? QImage()
             : FrameProcessing::unpack(bytes, width, height, flipVertical, hasAlpha, std::move(spareSource));
-        const FrameProcessing::PackedFrame packed { empty ? nullptr : bytes, QSize(width, height), flipVertical, hasAlpha };
+        const FrameProcessing::PackedFrame packed { empty ? nullptr : bytes, QSize(width, height),
+            flipVertical, hasAlpha };
         runPipeline(incoming, incoming.size(), std::move(spareOutput), packed);
     }
     requestRepaint();
@@ -216,7 +217,8 @@ QImage ImageCanvas::runPipeline(
     shownView = working.isNull() ? QRect() : FrameProcessing::viewCrop(working.size(), state);
     FrameProcessing::Shown shown;
     const uchar* given = working.constBits();
-    const QImage output = FrameProcessing::process(std::move(working), state, &shown, std::move(spare), packed);
+    const QImage output
+        = FrameProcessing::process(std::move(working), state, &shown, std::move(spare), packed);
     // The pipeline writes the frame's buffer with every result of its own; the picture it was
     // given comes back as it was, which the buffer holds already unless a freeze held another.
     if (output.constBits() == given && given != incoming.constBits())

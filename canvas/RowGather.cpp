@@ -53,7 +53,8 @@ RowGather::RowGather(std::vector<qsizetype> offsets, PixelKernels::Isa isa)
         shuffledUntil.clear();
 }
 
-void RowGather::gather(const uchar* row, uchar* out, int from, int to, const uchar* begin, const uchar* end) const
+void RowGather::gather(
+    const uchar* row, uchar* out, int from, int to, const uchar* begin, const uchar* end) const
 {
     // Four bytes a move where every read of the row stays in the picture, each store's last byte
     // written over by the next pixel's; three for our last pixel.

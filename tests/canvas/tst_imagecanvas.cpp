@@ -309,7 +309,8 @@ void TestImageCanvas::fastPathsMatchQt_data()
     QTest::newRow("everything") << hd << false << 1 << 3 << QPoint(100, 1500) << true << 1 << 1;
     QTest::newRow("everything 32-bit") << odd << true << 3 << 4 << QPoint(700, 40) << true << 3 << 4;
     QTest::newRow("turn 3 layer bw 32-bit") << odd << true << 3 << 0 << QPoint() << true << 1 << 2;
-    QTest::newRow("turn 1 zoom 2 layer negative") << hd << false << 1 << 2 << QPoint(90, 700) << true << 2 << 0;
+    QTest::newRow("turn 1 zoom 2 layer negative")
+        << hd << false << 1 << 2 << QPoint(90, 700) << true << 2 << 0;
 }
 
 // Each fast path against the Qt call or formula it replaces, and the write-back against the output.
