@@ -760,7 +760,7 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     Pending pending[group];
     int waiting = 0;
     // Rows of gathered pixels where the output cannot hold them, and one of layer pixels.
-    std::vector<uchar> gathered(!contiguous && obpp != bpp ? size_t(group) * sw * bpp : 0);
+    std::vector<uchar> gathered(obpp != bpp ? size_t(group) * sw * bpp : 0);
     std::vector<quint32> layerPixels(!identityColumns && layered > 0 ? size_t(sw) : 0);
     std::vector<Run> runs;
     const auto finishRow = [&](const Pending& p) {

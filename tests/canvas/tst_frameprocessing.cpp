@@ -65,6 +65,8 @@ private slots:
     void ownedPictureOfForeignMemory();
     void spareMemoryOnlyWhenFree_data();
     void spareMemoryOnlyWhenFree();
+    void narrowViewLetterboxed_data();
+    void narrowViewLetterboxed();
 };
 
 namespace {
@@ -467,6 +469,34 @@ void FrameProcessingTest::spareMemoryOnlyWhenFree()
         if (held)
             QCOMPARE(holder.pixel(0, 0), QColor(Qt::cyan).rgb());
     }
+}
+
+void FrameProcessingTest::narrowViewLetterboxed_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("effect");
+    QTest::newRow("24-bit") << int(QImage::Format_RGB888) << int(EFFECT_COLOR);
+    QTest::newRow("32-bit") << int(QImage::Format_ARGB32) << int(EFFECT_COLOR);
+    QTest::newRow("32-bit negative") << int(QImage::Format_ARGB32) << int(EFFECT_NEGATIVE);
+}
+
+// A view moved along at its own size, narrower than the frame, is shown at that size in the
+// middle of a black 24-bit frame, whatever the picture's layout.
+void FrameProcessingTest::narrowViewLetterboxed()
+{
+    QFETCH(int, format);
+    QFETCH(int, effect);
+    const QImage picture = noise(QImage::Format(format), 9);
+    FrameState state;
+    state.viewport = QPoint(37, 0);
+    state.effect = EffectMode(effect);
+    QImage view = picture.copy(37, 0, picture.width() - 37, picture.height());
+    if (effect == EFFECT_NEGATIVE)
+        view.invertPixels();
+    QImage expected(picture.size(), QImage::Format_RGB888);
+    expected.fill(Qt::black);
+    QPainter(&expected).drawImage((picture.width() - view.width()) / 2, 0, view);
+    QCOMPARE(process(picture, state), expected);
 }
 
 QTEST_GUILESS_MAIN(FrameProcessingTest)
