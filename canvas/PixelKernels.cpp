@@ -164,19 +164,28 @@ __attribute__((target("avx2"), noinline, cold)) __m256i exactGreys(
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(q));
 }
 
+// A constant the compiler cannot see through, so that multiplying by it stays one instruction
+// rather than a longer chain of shifts and additions.
+__attribute__((target("avx2"))) inline __m256i opaque16(short value)
+{
+    __m256i v = _mm256_set1_epi16(value);
+    __asm__("" : "+x"(v));
+    return v;
+}
+
 __attribute__((target("avx2"))) inline __m256i greyWords(__m256i redBlue, __m256i green)
 {
     const __m256i estimateSum
         = _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(redBlue, _mm256_set1_epi16(29 << 8 | 77)),
-                               _mm256_mullo_epi16(green, _mm256_set1_epi16(150))),
+                               _mm256_mullo_epi16(green, opaque16(150))),
             _mm256_set1_epi16(117));
     const __m256i estimate = _mm256_srli_epi16(estimateSum, 8);
-    const __m256i sum
-        = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(estimateSum, _mm256_set1_epi16(39)),
-                               _mm256_maddubs_epi16(redBlue, _mm256_set1_epi16(9 << 8 | uchar(-14)))),
-            _mm256_mullo_epi16(green, _mm256_set1_epi16(20)));
-    const __m256i offset = _mm256_set1_epi16(39 * 117);
-    const __m256i remainder = _mm256_sub_epi16(sum, _mm256_mullo_epi16(estimate, _mm256_set1_epi16(10000)));
+    // 39 t - 10000 q, from t's two bytes.
+    const __m256i scaledRest = _mm256_maddubs_epi16(estimateSum, _mm256_set1_epi16(short(0xf000 | 39)));
+    const __m256i remainder = _mm256_add_epi16(
+        _mm256_add_epi16(scaledRest, _mm256_maddubs_epi16(redBlue, _mm256_set1_epi16(9 << 8 | uchar(-14)))),
+        _mm256_mullo_epi16(green, opaque16(20)));
+    const __m256i offset = opaque16(39 * 117);
     const __m256i grey = _mm256_add_epi16(estimate, _mm256_cmpgt_epi16(offset, remainder));
     const __m256i exact = _mm256_cmpeq_epi16(remainder, offset);
     if (_mm256_testz_si256(exact, grey))
