@@ -231,10 +231,9 @@ __attribute__((target("avx2"))) inline __m256i loadRgb8(const uchar* p)
 // finds the first 32 bytes and another the last 16.
 __attribute__((target("avx2"))) inline void storeRgb16(uchar* p, __m256i grey)
 {
-    const __m256i bytes
-        = _mm256_permute4x64_epi64(_mm256_packus_epi16(grey, grey), _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256i head = _mm256_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 8, 8, 8, 9, 9, 9, 10, 10, 10,
-        11, 11, 11, 4, 4, 4, 5, 5, 5, 6, 6);
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(grey, grey), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256i head = _mm256_setr_epi8(
+        0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 4, 4, 4, 5, 5, 5, 6, 6);
     const __m128i tail = _mm_setr_epi8(6, 7, 7, 7, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_shuffle_epi8(bytes, head));
     _mm_storeu_si128(
@@ -534,8 +533,8 @@ __attribute__((target("avx2"))) int avx2OverGreyRgb888(
         if (transparent256(_mm256_or_si256(first, second)))
             storeRgb16(out + x * 3, greyHalves(loadRgb8(p), loadRgb8(p + 24), packedToWords()));
         else
-            storeRgb16(out + x * 3,
-                greyHalves(blendRgb8(first, p), blendRgb8(second, p + 24), lanesToWords()));
+            storeRgb16(
+                out + x * 3, greyHalves(blendRgb8(first, p), blendRgb8(second, p + 24), lanesToWords()));
     }
     return x;
 }
