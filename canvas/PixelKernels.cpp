@@ -30,27 +30,32 @@ template<int r, int g, int b, int bpp> void scalarRow(const uchar* in, uchar* ou
     }
 }
 
-// The vector variants work on 32-bit lanes holding one pixel each in their low three bytes,
-// green in the middle. The quotient comes from a single-precision product with 1/10000: the sum
-// stays below 2^22, so the product errs by less than 1/30000 and truncates to the true quotient
-// unless the sum divides exactly, when it may fall one short. Lanes that divide exactly (tested
-// against both candidates) take the reference's double formula, term by term.
+// The SSE2 variants work on 32-bit lanes holding one pixel each in their low three bytes, green
+// in the middle. The exact sum, shifted down by 8 bits, fits a lane's low half; its 16-bit product
+// with 1682 / 65536 (just above 256 / 10000) gives the quotient or one more, and the quotient
+// itself where the sum divides exactly, as a sweep of every sum up to 255 * 10000 shows. The
+// remainder's sign corrects it. The lanes that divide exactly (remainder 0, which black alone
+// leaves with a quotient of 0) take the reference's double formula, term by term.
 
 // The lanes' greys; `redFirst` when red is the lane's lowest byte.
 template<bool redFirst> inline __m128i greyLanes(__m128i v)
 {
     const __m128i outer = _mm_and_si128(v, _mm_set1_epi32(0x00ff00ff));
-    const __m128i green = _mm_and_si128(_mm_srli_epi32(v, 8), _mm_set1_epi32(0xff));
     const __m128i weights = _mm_set1_epi32(redFirst ? (1140 << 16) | 2989 : (2989 << 16) | 1140);
-    const __m128i sum
-        = _mm_add_epi32(_mm_madd_epi16(outer, weights), _mm_madd_epi16(green, _mm_set1_epi32(5870)));
-    const __m128 sumF = _mm_cvtepi32_ps(sum);
-    const __m128 divisor = _mm_set1_ps(10000.0f);
-    const __m128i quotient = _mm_cvttps_epi32(_mm_mul_ps(sumF, _mm_set1_ps(1e-4f)));
-    const __m128 below = _mm_mul_ps(_mm_cvtepi32_ps(quotient), divisor);
-    const __m128 exact = _mm_or_ps(_mm_cmpeq_ps(below, sumF), _mm_cmpeq_ps(_mm_add_ps(below, divisor), sumF));
-    if (_mm_movemask_ps(exact) == 0)
+    // The lane's top byte meets a weight of 0.
+    const __m128i sum = _mm_add_epi32(
+        _mm_madd_epi16(outer, weights), _mm_madd_epi16(_mm_srli_epi16(v, 8), _mm_set1_epi32(5870)));
+    const __m128i estimate = _mm_mulhi_epu16(_mm_srli_epi32(sum, 8), _mm_set1_epi32(1682));
+    const __m128i remainder = _mm_sub_epi32(sum, _mm_madd_epi16(estimate, _mm_set1_epi32(10000)));
+    const __m128i quotient = _mm_add_epi32(estimate, _mm_srai_epi32(remainder, 31));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i exact = _mm_cmpeq_epi32(remainder, zero);
+    if (_mm_movemask_epi8(exact) == 0)
         return quotient;
+    const __m128i mask = _mm_andnot_si128(_mm_cmpeq_epi32(sum, zero), exact);
+    if (_mm_movemask_epi8(mask) == 0)
+        return quotient;
+    const __m128i green = _mm_and_si128(_mm_srli_epi32(v, 8), _mm_set1_epi32(0xff));
     const __m128i low = _mm_and_si128(v, _mm_set1_epi32(0xff));
     const __m128i high = _mm_and_si128(_mm_srli_epi32(v, 16), _mm_set1_epi32(0xff));
     const __m128i red = redFirst ? low : high;
@@ -63,13 +68,12 @@ template<bool redFirst> inline __m128i greyLanes(__m128i v)
         return _mm_cvttpd_epi32(value);
     };
     const __m128i precise = _mm_unpacklo_epi64(reference(0), reference(1));
-    const __m128i mask = _mm_castps_si128(exact);
     return _mm_or_si128(_mm_and_si128(mask, precise), _mm_andnot_si128(mask, quotient));
 }
 
 inline __m128i spread(__m128i grey)
 {
-    return _mm_or_si128(grey, _mm_or_si128(_mm_slli_epi32(grey, 8), _mm_slli_epi32(grey, 16)));
+    return _mm_or_si128(_mm_mullo_epi16(grey, _mm_set1_epi32(0x0101)), _mm_slli_epi32(grey, 16));
 }
 
 // Four packed RGB888 pixels (the low 12 bytes) into one lane each, and back into the low 12
@@ -135,82 +139,136 @@ int sse2Argb32(const uchar* in, uchar* out, int x, int width)
     return x;
 }
 
-// The same in 256-bit registers, eight pixels at a time.
-__attribute__((target("avx2"))) inline __m256d lanes256(__m256i x, int half)
+// The AVX2 variants work on sixteen pixels at a time in 16-bit lanes, one register of red and
+// blue (red the low byte) and one of green. The sum no longer fits a lane: the quotient is
+// estimated as the top byte of t = 77 R + 150 G + 29 B + 117, which lies 0.7 to 240 above
+// 256 / 10000 of the sum, so gives the quotient or one more, and the quotient itself where the
+// sum divides exactly. 39 t - 14 R + 20 G + 9 B is the sum plus 39 * 117 modulo 2^16, and the
+// remainder after the estimate's multiple of 10000 lies within +-10000, so wrapping arithmetic
+// gets it exactly: its sign corrects the estimate and 0 marks the lanes that divide exactly.
+// Their reference differs from the quotient for no simpler rule than its own double rounding
+// (296 of the 1704 colours that divide exactly come out one less), so those lanes take the
+// reference itself; all but black, whose grey is 0 either way, and they are rare.
+__attribute__((target("avx2"), noinline, cold)) __m256i exactGreys(
+    __m256i redBlue, __m256i green, __m256i grey, __m256i exact)
 {
-    return _mm256_cvtepi32_pd(half ? _mm256_extracti128_si256(x, 1) : _mm256_castsi256_si128(x));
+    alignas(32) quint16 rb[16], g[16], q[16], e[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(rb), redBlue);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(g), green);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(q), grey);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(e), exact);
+    for (int i = 0; i < 16; ++i) {
+        if (e[i] != 0)
+            q[i] = referenceGrey(rb[i] & 0xffu, g[i], uint(rb[i]) >> 8);
+    }
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(q));
 }
 
-// Four of the lanes (the lower or upper half) through the reference formula.
-__attribute__((target("avx2"))) inline __m128i reference256(
-    __m256i red, __m256i green, __m256i blue, int half)
+// A constant the compiler cannot see through, so that multiplying by it stays one instruction
+// rather than a longer chain of shifts and additions.
+__attribute__((target("avx2"))) inline __m256i opaque16(short value)
 {
-    const __m256d value = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.114), lanes256(blue, half)),
-        _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.587), lanes256(green, half)),
-            _mm256_mul_pd(_mm256_set1_pd(0.2989), lanes256(red, half))));
-    return _mm256_cvttpd_epi32(value);
+    __m256i v = _mm256_set1_epi16(value);
+    __asm__("" : "+x"(v));
+    return v;
 }
 
-template<bool redFirst> __attribute__((target("avx2"))) inline __m256i greyLanes256(__m256i v)
+__attribute__((target("avx2"))) inline __m256i greyWords(__m256i redBlue, __m256i green)
 {
-    const __m256i outer = _mm256_and_si256(v, _mm256_set1_epi32(0x00ff00ff));
-    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(0xff));
-    const __m256i weights = _mm256_set1_epi32(redFirst ? (1140 << 16) | 2989 : (2989 << 16) | 1140);
-    const __m256i sum = _mm256_add_epi32(
-        _mm256_madd_epi16(outer, weights), _mm256_madd_epi16(green, _mm256_set1_epi32(5870)));
-    const __m256 sumF = _mm256_cvtepi32_ps(sum);
-    const __m256 divisor = _mm256_set1_ps(10000.0f);
-    const __m256i quotient = _mm256_cvttps_epi32(_mm256_mul_ps(sumF, _mm256_set1_ps(1e-4f)));
-    const __m256 below = _mm256_mul_ps(_mm256_cvtepi32_ps(quotient), divisor);
-    const __m256 exact = _mm256_or_ps(_mm256_cmp_ps(below, sumF, _CMP_EQ_OQ),
-        _mm256_cmp_ps(_mm256_add_ps(below, divisor), sumF, _CMP_EQ_OQ));
-    if (_mm256_movemask_ps(exact) == 0)
-        return quotient;
-    const __m256i low = _mm256_and_si256(v, _mm256_set1_epi32(0xff));
-    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(0xff));
-    const __m256i red = redFirst ? low : high;
-    const __m256i blue = redFirst ? high : low;
-    const __m256i precise = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(reference256(red, green, blue, 0)), reference256(red, green, blue, 1), 1);
-    return _mm256_blendv_epi8(quotient, precise, _mm256_castps_si256(exact));
+    const __m256i estimateSum
+        = _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(redBlue, _mm256_set1_epi16(29 << 8 | 77)),
+                               _mm256_mullo_epi16(green, opaque16(150))),
+            _mm256_set1_epi16(117));
+    const __m256i estimate = _mm256_srli_epi16(estimateSum, 8);
+    // 39 t - 10000 q, from t's two bytes.
+    const __m256i scaledRest = _mm256_maddubs_epi16(estimateSum, _mm256_set1_epi16(short(0xf000 | 39)));
+    const __m256i remainder = _mm256_add_epi16(
+        _mm256_add_epi16(scaledRest, _mm256_maddubs_epi16(redBlue, _mm256_set1_epi16(9 << 8 | uchar(-14)))),
+        _mm256_mullo_epi16(green, opaque16(20)));
+    const __m256i offset = opaque16(39 * 117);
+    const __m256i grey = _mm256_add_epi16(estimate, _mm256_cmpgt_epi16(offset, remainder));
+    const __m256i exact = _mm256_cmpeq_epi16(remainder, offset);
+    if (_mm256_testz_si256(exact, grey))
+        return grey;
+    return exactGreys(redBlue, green, grey, exact);
 }
 
-__attribute__((target("avx2"))) inline __m256i spread256(__m256i grey)
+// The greys of two registers whose 128-bit halves hold four pixels each, their channels where
+// `toWords` finds red, blue and green; they come in the halves' order: the first's low half,
+// the second's low, then the high halves.
+__attribute__((target("avx2"))) inline __m256i greyHalves(__m256i first, __m256i second, __m256i toWords)
 {
-    return _mm256_or_si256(grey, _mm256_or_si256(_mm256_slli_epi32(grey, 8), _mm256_slli_epi32(grey, 16)));
+    const __m256i a = _mm256_shuffle_epi8(first, toWords);
+    const __m256i b = _mm256_shuffle_epi8(second, toWords);
+    return greyWords(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
 }
 
-// Two groups of four pixels, one per 128-bit half, spread into lanes by a byte shuffle; the
-// greys come back as the groups' 12 bytes each (the top four clear) by another.
-__attribute__((target("avx2"))) inline __m256i greyRgb8(const uchar* p)
+__attribute__((target("avx2"))) inline __m256i packedToWords()
 {
-    const __m256i in = _mm256_inserti128_si256(_mm256_castsi128_si256(load(p)), load(p + 12), 1);
-    const __m256i toLanes = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2,
-        -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m256i toBytes = _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1, 0, 0, 0,
-        4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
-    return _mm256_shuffle_epi8(greyLanes256<true>(_mm256_shuffle_epi8(in, toLanes)), toBytes);
+    return _mm256_setr_epi8(0, 2, 3, 5, 6, 8, 9, 11, 1, -1, 4, -1, 7, -1, 10, -1, 0, 2, 3, 5, 6, 8, 9, 11, 1,
+        -1, 4, -1, 7, -1, 10, -1);
+}
+
+__attribute__((target("avx2"))) inline __m256i lanesToWords()
+{
+    return _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, -1, 5, -1, 9, -1, 13, -1, 0, 2, 4, 6, 8, 10, 12, 14,
+        1, -1, 5, -1, 9, -1, 13, -1);
+}
+
+__attribute__((target("avx2"))) inline __m256i argbToWords()
+{
+    return _mm256_setr_epi8(2, 0, 6, 4, 10, 8, 14, 12, 1, -1, 5, -1, 9, -1, 13, -1, 2, 0, 6, 4, 10, 8, 14, 12,
+        1, -1, 5, -1, 9, -1, 13, -1);
+}
+
+// Eight packed RGB888 pixels, four in each half.
+__attribute__((target("avx2"))) inline __m256i loadRgb8(const uchar* p)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(load(p)), load(p + 12), 1);
+}
+
+// Sixteen greys in 48 bytes: as bytes in both halves (0-3, 8-11, 4-7, 12-15), where one shuffle
+// finds the first 32 bytes and another the last 16.
+__attribute__((target("avx2"))) inline void storeRgb16(uchar* p, __m256i grey)
+{
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(grey, grey), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256i head = _mm256_setr_epi8(
+        0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 4, 4, 4, 5, 5, 5, 6, 6);
+    const __m128i tail = _mm_setr_epi8(6, 7, 7, 7, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_shuffle_epi8(bytes, head));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(p + 32), _mm_shuffle_epi8(_mm256_castsi256_si128(bytes), tail));
+}
+
+// Sixteen greys as ARGB32 pixels with the alphas of `first` and `second`, eight each.
+__attribute__((target("avx2"))) inline void storeArgb16(uchar* p, __m256i grey, __m256i first, __m256i second)
+{
+    const __m256i low = _mm256_setr_epi8(0, 0, 0, -1, 2, 2, 2, -1, 4, 4, 4, -1, 6, 6, 6, -1, 0, 0, 0, -1, 2,
+        2, 2, -1, 4, 4, 4, -1, 6, 6, 6, -1);
+    const __m256i high = _mm256_setr_epi8(8, 8, 8, -1, 10, 10, 10, -1, 12, 12, 12, -1, 14, 14, 14, -1, 8, 8,
+        8, -1, 10, 10, 10, -1, 12, 12, 12, -1, 14, 14, 14, -1);
+    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+    auto* out = reinterpret_cast<__m256i*>(p);
+    _mm256_storeu_si256(out, _mm256_blendv_epi8(_mm256_shuffle_epi8(grey, low), first, alpha));
+    _mm256_storeu_si256(out + 1, _mm256_blendv_epi8(_mm256_shuffle_epi8(grey, high), second, alpha));
 }
 
 __attribute__((target("avx2"))) int avx2Rgb888(const uchar* in, uchar* out, int x, int width)
 {
     for (; x + 18 <= width; x += 16) {
         const uchar* p = in + x * 3;
-        const __m256i first = greyRgb8(p);
-        const __m256i second = greyRgb8(p + 24);
-        store48(out + x * 3, _mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1),
-            _mm256_castsi256_si128(second), _mm256_extracti128_si256(second, 1));
+        storeRgb16(out + x * 3, greyHalves(loadRgb8(p), loadRgb8(p + 24), packedToWords()));
     }
     return x;
 }
 
 __attribute__((target("avx2"))) int avx2Argb32(const uchar* in, uchar* out, int x, int width)
 {
-    for (; x + 8 <= width; x += 8) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x * 4));
-        const __m256i alpha = _mm256_and_si256(v, _mm256_set1_epi32(int(0xff000000u)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
-            _mm256_or_si256(alpha, spread256(greyLanes256<false>(v))));
+    for (; x + 16 <= width; x += 16) {
+        const auto* p = reinterpret_cast<const __m256i*>(in + x * 4);
+        const __m256i first = _mm256_loadu_si256(p);
+        const __m256i second = _mm256_loadu_si256(p + 1);
+        storeArgb16(out + x * 4, greyHalves(first, second, argbToWords()), first, second);
     }
     return x;
 }
@@ -353,20 +411,23 @@ __attribute__((target("avx2"))) inline bool transparent256(__m256i s)
     return _mm256_testz_si256(s, s);
 }
 
-// Two groups of four RGB888 pixels, one per half, as in the grey; the layer's red and blue
-// exchanged by the same shuffle that spreads the row's pixels.
-__attribute__((target("avx2"))) inline __m256i overRgb8(__m256i s, const uchar* p)
+// Two groups of four RGB888 pixels, one per half, blended into lanes as the SSE2 blend's; the
+// layer's red and blue exchanged by the same shuffle that spreads the row's pixels.
+__attribute__((target("avx2"))) inline __m256i blendRgb8(__m256i s, const uchar* p)
 {
-    const __m256i in = _mm256_inserti128_si256(_mm256_castsi128_si256(load(p)), load(p + 12), 1);
     const __m256i toLanes = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2,
         -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i redFirst = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0,
         3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    return overLanes256<false>(_mm256_shuffle_epi8(s, redFirst), _mm256_shuffle_epi8(loadRgb8(p), toLanes));
+}
+
+// The blended lanes packed back into each half's low 12 bytes.
+__attribute__((target("avx2"))) inline __m256i overRgb8(__m256i s, const uchar* p)
+{
     const __m256i toBytes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2,
         4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const __m256i blended
-        = overLanes256<false>(_mm256_shuffle_epi8(s, redFirst), _mm256_shuffle_epi8(in, toLanes));
-    return _mm256_shuffle_epi8(blended, toBytes);
+    return _mm256_shuffle_epi8(blendRgb8(s, p), toBytes);
 }
 
 __attribute__((target("avx2"))) int avx2OverRgb888(uchar* row, const quint32* layer, int x, int width)
@@ -462,21 +523,6 @@ int sse2OverGreyArgb32(const uchar* in, uchar* out, const quint32* layer, int x,
     return x;
 }
 
-// Eight pixels of two groups of four, as overRgb8, greyed before they are packed back.
-__attribute__((target("avx2"))) inline __m256i overGreyRgb8(__m256i s, const uchar* p)
-{
-    const __m256i in = _mm256_inserti128_si256(_mm256_castsi128_si256(load(p)), load(p + 12), 1);
-    const __m256i toLanes = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2,
-        -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m256i redFirst = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0,
-        3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-    const __m256i toBytes = _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1, 0, 0, 0,
-        4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
-    const __m256i blended
-        = overLanes256<false>(_mm256_shuffle_epi8(s, redFirst), _mm256_shuffle_epi8(in, toLanes));
-    return _mm256_shuffle_epi8(greyLanes256<true>(blended), toBytes);
-}
-
 __attribute__((target("avx2"))) int avx2OverGreyRgb888(
     const uchar* in, uchar* out, const quint32* layer, int x, int width)
 {
@@ -484,11 +530,11 @@ __attribute__((target("avx2"))) int avx2OverGreyRgb888(
         const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(layer + x));
         const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(layer + x + 8));
         const uchar* p = in + x * 3;
-        const bool clear = transparent256(_mm256_or_si256(first, second));
-        const __m256i a = clear ? greyRgb8(p) : overGreyRgb8(first, p);
-        const __m256i b = clear ? greyRgb8(p + 24) : overGreyRgb8(second, p + 24);
-        store48(out + x * 3, _mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1),
-            _mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
+        if (transparent256(_mm256_or_si256(first, second)))
+            storeRgb16(out + x * 3, greyHalves(loadRgb8(p), loadRgb8(p + 24), packedToWords()));
+        else
+            storeRgb16(
+                out + x * 3, greyHalves(blendRgb8(first, p), blendRgb8(second, p + 24), lanesToWords()));
     }
     return x;
 }
@@ -496,13 +542,18 @@ __attribute__((target("avx2"))) int avx2OverGreyRgb888(
 __attribute__((target("avx2"))) int avx2OverGreyArgb32(
     const uchar* in, uchar* out, const quint32* layer, int x, int width)
 {
-    for (; x + 8 <= width; x += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(layer + x));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x * 4));
-        const __m256i blended = transparent256(s) ? d : overLanes256<true>(s, d);
-        const __m256i alpha = _mm256_and_si256(d, _mm256_set1_epi32(int(0xff000000u)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
-            _mm256_or_si256(alpha, spread256(greyLanes256<false>(blended))));
+    for (; x + 16 <= width; x += 16) {
+        const auto* s = reinterpret_cast<const __m256i*>(layer + x);
+        const auto* p = reinterpret_cast<const __m256i*>(in + x * 4);
+        const __m256i firstLayer = _mm256_loadu_si256(s);
+        const __m256i secondLayer = _mm256_loadu_si256(s + 1);
+        const __m256i first = _mm256_loadu_si256(p);
+        const __m256i second = _mm256_loadu_si256(p + 1);
+        const __m256i grey = transparent256(_mm256_or_si256(firstLayer, secondLayer))
+            ? greyHalves(first, second, argbToWords())
+            : greyHalves(overLanes256<true>(firstLayer, first), overLanes256<true>(secondLayer, second),
+                argbToWords());
+        storeArgb16(out + x * 4, grey, first, second);
     }
     return x;
 }

@@ -89,6 +89,8 @@ private slots:
     void overRows();
     void overThenGreyRows_data() { addIsaRows(); }
     void overThenGreyRows();
+    void exactQuotients_data() { addIsaRows(); }
+    void exactQuotients();
     void effectOverPictures();
 };
 
@@ -285,6 +287,52 @@ void PixelKernelsTest::overThenGreyRows()
                         QStringLiteral("%1-byte row of %2, round %3").arg(layout.bpp).arg(width).arg(round)));
             }
         }
+    }
+}
+
+// The colours whose weighted sum divides exactly, where the double formula alone decides, packed
+// side by side so that several share each vector step, in every lane: greyed alone, and laid as an
+// opaque layer (in runs, between transparent ones) over other such colours.
+void PixelKernelsTest::exactQuotients()
+{
+    QFETCH(Isa, isa);
+    std::vector<quint32> colours;
+    for (quint32 red = 0; red < 256; ++red)
+        for (quint32 green = 0; green < 256; ++green)
+            for (quint32 blue = 0; blue < 256; ++blue)
+                if ((2989 * red + 5870 * green + 1140 * blue) % 10000 == 0)
+                    colours.push_back(red << 16 | green << 8 | blue);
+    QCOMPARE(colours.size(), size_t(1704));
+    const int width = int(colours.size());
+    std::vector<quint32> layer(colours.size());
+    for (size_t x = 0; x < layer.size(); ++x)
+        layer[x] = x / 13 % 2 ? 0xff000000u | colours[(x * 7 + 5) % colours.size()] : 0;
+    for (const Layout& layout : { rgb888, argb32 }) {
+        std::vector<uchar> row(colours.size() * size_t(layout.bpp));
+        for (size_t x = 0; x < colours.size(); ++x) {
+            uchar* p = row.data() + x * size_t(layout.bpp);
+            p[layout.r] = uchar(colours[x] >> 16);
+            p[layout.g] = uchar(colours[x] >> 8);
+            p[layout.b] = uchar(colours[x]);
+            if (layout.bpp == 4)
+                p[3] = uchar(x);
+        }
+        std::vector<uchar> greyed = row;
+        std::vector<uchar> overGreyed(row.size());
+        std::vector<uchar> expectedGrey = row;
+        std::vector<uchar> expectedOverGrey = row;
+        for (int x = 0; x < width; ++x) {
+            uchar* p = expectedGrey.data() + x * layout.bpp;
+            p[0] = p[1] = p[2] = grey(p[layout.r], p[layout.g], p[layout.b]);
+            uchar* q = expectedOverGrey.data() + x * layout.bpp;
+            over(layout, q, layer[size_t(x)]);
+            q[0] = q[1] = q[2] = grey(q[layout.r], q[layout.g], q[layout.b]);
+        }
+        layout.kernel(greyed.data(), width, isa);
+        layout.overGrey(row.data(), overGreyed.data(), layer.data(), width, isa);
+        QVERIFY2(greyed == expectedGrey, qPrintable(QStringLiteral("%1-byte grey").arg(layout.bpp)));
+        QVERIFY2(overGreyed == expectedOverGrey,
+            qPrintable(QStringLiteral("%1-byte blend and grey").arg(layout.bpp)));
     }
 }
 
