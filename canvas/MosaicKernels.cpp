@@ -286,7 +286,8 @@ Isa usable(Isa isa)
 
 // Each step function works from pixel x while whole steps fit and returns where it stopped; the
 // wider set hands its rest to the narrower one, the scalar loop takes the end and any band short
-// of eight rows.
+// of eight rows. The band comes by value, so that the compiler need not reload it after every
+// store through its rows.
 using Steps = int (*)(Band band, int x);
 int vectorSteps(const Band& band, Isa isa, Steps avx2, Steps sse2)
 {
