@@ -1,4 +1,5 @@
 #include "canvas/ImageCanvas.h"
+#include "canvas/MosaicKernels.h"
 #include "canvas/PixelKernels.h"
 #include "tests/support/SampleStrokes.h"
 
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -168,6 +170,38 @@ void compositeStage(benchmark::State& state)
     });
 }
 
+// The mosaic alone over a 1080p frame, band by band from one frame into another, as the pipeline
+// reads a shared picture into one of its own; by instruction set and layout as above.
+void mosaicStage(benchmark::State& state)
+{
+    const auto isa = PixelKernels::Isa(state.range(0));
+    if (!PixelKernels::supports(isa)) {
+        state.SkipWithError("not supported by this processor");
+        return;
+    }
+    const bool argb = state.range(1) != 0;
+    const int width = 1920;
+    const int height = 1080;
+    const qsizetype stride = width * (argb ? 4 : 3);
+    // 32-bit frames opaque, as cameras and players deliver them.
+    std::vector<uchar> frame = frameBytes(width * (argb ? 4 : 3) / 3, height);
+    for (size_t i = 3; argb && i < frame.size(); i += 4)
+        frame[i] = 255;
+    std::vector<uchar> target(frame.size());
+    for (auto _ : state) {
+        for (int top = 0; top < height; top += MosaicKernels::cell) {
+            const MosaicKernels::Band band { frame.data() + top * stride, stride,
+                target.data() + top * stride, stride, std::min(MosaicKernels::cell, height - top), width };
+            if (argb)
+                MosaicKernels::argb32(band, isa);
+            else
+                MosaicKernels::rgb888(band, isa);
+        }
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({ "w", "h" });
@@ -258,6 +292,10 @@ BENCHMARK(greyStage)
     ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(compositeStage)
+    ->ArgNames({ "isa", "argb" })
+    ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(mosaicStage)
     ->ArgNames({ "isa", "argb" })
     ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
     ->Unit(benchmark::kMicrosecond);

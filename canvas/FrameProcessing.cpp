@@ -1,6 +1,7 @@
 #include "canvas/FrameProcessing.h"
 
 #include "canvas/LayerTiles.h"
+#include "canvas/MosaicKernels.h"
 #include "canvas/PixelKernels.h"
 
 #include <algorithm>
@@ -212,99 +213,21 @@ template<typename Layout> void pixelEffect(EffectMode effect, const uchar* in, u
         negativeRow<Layout>(in, out, width);
 }
 
-// Adds (or, for the first row, sets) a row's bytes into 16-bit sums, sixteen at a time; eight
-// rows of 255 stay far below the limit.
-void accumulate(quint16* sums, const uchar* row, size_t bytes, bool first)
-{
-    const __m128i zero = _mm_setzero_si128();
-    size_t i = 0;
-    for (; i + 16 <= bytes; i += 16) {
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        auto* out = reinterpret_cast<__m128i*>(sums + i);
-        __m128i low = _mm_unpacklo_epi8(in, zero);
-        __m128i high = _mm_unpackhi_epi8(in, zero);
-        if (!first) {
-            low = _mm_add_epi16(low, _mm_loadu_si128(out));
-            high = _mm_add_epi16(high, _mm_loadu_si128(out + 1));
-        }
-        _mm_storeu_si128(out, low);
-        _mm_storeu_si128(out + 1, high);
-    }
-    for (; i < bytes; ++i)
-        sums[i] = quint16(first ? row[i] : sums[i] + row[i]);
-}
-
-// Sets `columns` pixels of a row to one colour; 32-bit pixels take their alpha from the row they
-// were read from, `s` (maybe `p` itself); 24-bit rows take the colour repeated along a cell,
-// `pattern`.
-template<typename Layout>
-inline void fillCellRow(uchar* p, const uchar* s, int columns, quint32 colour, const uchar* pattern)
-{
-    if constexpr (Layout::bpp == 3) {
-        // A constant length, so that the copy is inlined.
-        if (columns == mosaicCell)
-            std::memcpy(p, pattern, mosaicCell * 3);
-        else
-            std::memcpy(p, pattern, size_t(columns) * 3);
-    } else if (columns == mosaicCell) {
-        const __m128i alpha = _mm_set1_epi32(int(0xffu << (8 * Layout::a)));
-        const __m128i fill = _mm_set1_epi32(int(colour));
-        auto* q = reinterpret_cast<__m128i*>(p);
-        const auto* r = reinterpret_cast<const __m128i*>(s);
-        _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(r), alpha), fill));
-        _mm_storeu_si128(q + 1, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(r + 1), alpha), fill));
-    } else {
-        auto* q = reinterpret_cast<quint32*>(p);
-        const auto* r = reinterpret_cast<const quint32*>(s);
-        for (int x = 0; x < columns; ++x)
-            q[x] = (r[x] & (0xffu << (8 * Layout::a))) | colour;
-    }
-}
-
-// `band` starts on the cell grid. The cell's rows are summed column by column first, in one
-// pass over the bytes, so that each cell adds only its eight column sums per channel. Read from
-// `from` when given, a picture of the same size and format, so that the band need not be copied
-// before it is overwritten.
+// `band` starts on the cell grid. Read from `from` when given, a picture of the same size and
+// format, so that the band need not be copied before it is overwritten.
 template<typename Layout> void mosaic(QImage& picture, Rows band, const QImage* from = nullptr)
 {
-    constexpr int bpp = Layout::bpp;
-    constexpr int cell = mosaicCell;
-    const int width = picture.width();
+    static_assert(mosaicCell == MosaicKernels::cell);
     const int height = picture.height();
-    const size_t rowBytes = size_t(width) * bpp;
-    std::vector<quint16> sums(rowBytes);
-    for (int top = std::max(0, band.from); top < std::min(height, band.to); top += cell) {
-        const int rows = std::min(cell, height - top);
-        uchar* lines[cell];
-        const uchar* sources[cell];
-        for (int y = 0; y < rows; ++y) {
-            lines[y] = picture.scanLine(top + y);
-            sources[y] = from ? from->constScanLine(top + y) : lines[y];
-            accumulate(sums.data(), sources[y], rowBytes, y == 0);
-        }
-        for (int left = 0; left < width; left += cell) {
-            const int columns = std::min(cell, width - left);
-            const quint16* column = sums.data() + size_t(left) * bpp;
-            uint red = 0, green = 0, blue = 0;
-            for (int x = 0; x < columns; ++x, column += bpp) {
-                red += column[Layout::r];
-                green += column[Layout::g];
-                blue += column[Layout::b];
-            }
-            // A whole cell divides by a shift.
-            static_assert(cell * cell == 64);
-            const uint count = uint(columns * rows);
-            const bool whole = count == cell * cell;
-            const quint32 colour = (whole ? red >> 6 : red / count) << (8 * Layout::r)
-                | (whole ? green >> 6 : green / count) << (8 * Layout::g)
-                | (whole ? blue >> 6 : blue / count) << (8 * Layout::b);
-            uchar pattern[cell * 3];
-            if (bpp == 3)
-                for (int x = 0; x < columns; ++x)
-                    std::memcpy(pattern + x * 3, &colour, 3);
-            for (int y = 0; y < rows; ++y)
-                fillCellRow<Layout>(lines[y] + left * bpp, sources[y] + left * bpp, columns, colour, pattern);
-        }
+    for (int top = std::max(0, band.from); top < std::min(height, band.to); top += mosaicCell) {
+        uchar* to = picture.scanLine(top);
+        const MosaicKernels::Band cells { from ? from->constScanLine(top) : to,
+            from ? from->bytesPerLine() : picture.bytesPerLine(), to, picture.bytesPerLine(),
+            std::min(mosaicCell, height - top), picture.width() };
+        if (Layout::bpp == 3)
+            MosaicKernels::rgb888(cells);
+        else
+            MosaicKernels::argb32(cells);
     }
 }
 

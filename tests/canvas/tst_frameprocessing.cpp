@@ -287,47 +287,66 @@ void FrameProcessingTest::negativeMatchesQt()
 void FrameProcessingTest::mosaicMatchesCellMeans_data()
 {
     addSizesAndFormats();
+    // A whole cell alone, and widths that end in each of the vector steps' remainders.
+    for (const QSize size : { QSize(8, 8), QSize(50, 16), QSize(1001, 601) })
+        for (const QImage::Format format : { QImage::Format_RGB888, QImage::Format_ARGB32 })
+            QTest::addRow("%dx%d %s", size.width(), size.height(),
+                format == QImage::Format_RGB888 ? "24-bit" : "32-bit")
+                << size << int(format);
     for (const QImage::Format format : { QImage::Format_RGB888, QImage::Format_ARGB32 })
         QTest::addRow("1920x1080 %s", format == QImage::Format_RGB888 ? "24-bit" : "32-bit")
             << QSize(1920, 1080) << int(format);
 }
 
 // Each cell, whole or cut by the picture's edge, takes the truncated mean of its red, green and
-// blue; 32-bit pixels keep whatever alpha they had.
+// blue; 32-bit pixels keep whatever alpha they had, opaque or not. The same in place and from a
+// shared picture, which stays as it was.
 void FrameProcessingTest::mosaicMatchesCellMeans()
 {
     QFETCH(QSize, size);
     QFETCH(int, format);
     QImage picture(size, QImage::Format(format));
-    QRandomGenerator random(quint32(size.width() * 7 + size.height()));
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < picture.bytesPerLine(); ++x)
-            picture.scanLine(y)[x] = uchar(random.generate());
     const int bpp = picture.depth() / 8;
-    // Red, green and blue offsets in a pixel; the alpha of a 32-bit one is its fourth byte.
-    const int channels[3] = { bpp == 3 ? 0 : 2, 1, bpp == 3 ? 2 : 0 };
-    QImage expected = picture.copy();
-    for (int top = 0; top < size.height(); top += mosaicCell) {
-        for (int left = 0; left < size.width(); left += mosaicCell) {
-            const int bottom = std::min(size.height(), top + mosaicCell);
-            const int right = std::min(size.width(), left + mosaicCell);
-            for (const int c : channels) {
-                int sum = 0;
-                for (int y = top; y < bottom; ++y)
-                    for (int x = left; x < right; ++x)
-                        sum += picture.constScanLine(y)[x * bpp + c];
-                const int mean = sum / ((bottom - top) * (right - left));
-                for (int y = top; y < bottom; ++y)
-                    for (int x = left; x < right; ++x)
-                        expected.scanLine(y)[x * bpp + c] = uchar(mean);
+    QRandomGenerator random(quint32(size.width() * 7 + size.height()));
+    for (const bool opaque : { false, true }) {
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < picture.bytesPerLine(); ++x)
+                picture.scanLine(y)[x] = bpp == 4 && opaque && x % 4 == 3 ? 255 : uchar(random.generate());
+        // Red, green and blue offsets in a pixel; the alpha of a 32-bit one is its fourth byte.
+        const int channels[3] = { bpp == 3 ? 0 : 2, 1, bpp == 3 ? 2 : 0 };
+        QImage expected = picture.copy();
+        for (int top = 0; top < size.height(); top += mosaicCell) {
+            for (int left = 0; left < size.width(); left += mosaicCell) {
+                const int bottom = std::min(size.height(), top + mosaicCell);
+                const int right = std::min(size.width(), left + mosaicCell);
+                for (const int c : channels) {
+                    int sum = 0;
+                    for (int y = top; y < bottom; ++y)
+                        for (int x = left; x < right; ++x)
+                            sum += picture.constScanLine(y)[x * bpp + c];
+                    const int mean = sum / ((bottom - top) * (right - left));
+                    for (int y = top; y < bottom; ++y)
+                        for (int x = left; x < right; ++x)
+                            expected.scanLine(y)[x * bpp + c] = uchar(mean);
+                }
             }
         }
+        const QImage original = picture.copy();
+        FrameState state;
+        state.effect = EFFECT_MOSAIC;
+        const QImage fromShared = process(picture, state);
+        QImage inPlace = picture.copy();
+        applyEffect(inPlace, EFFECT_MOSAIC);
+        for (int y = 0; y < size.height(); ++y) {
+            const auto differs = [&](const QImage& image) {
+                return std::memcmp(
+                    image.constScanLine(y), expected.constScanLine(y), size_t(size.width()) * bpp);
+            };
+            QVERIFY2(!differs(inPlace), qPrintable(QStringLiteral("row %1 in place").arg(y)));
+            QVERIFY2(!differs(fromShared), qPrintable(QStringLiteral("row %1 from a shared picture").arg(y)));
+        }
+        QCOMPARE(picture, original);
     }
-    applyEffect(picture, EFFECT_MOSAIC);
-    for (int y = 0; y < size.height(); ++y)
-        QVERIFY2(
-            std::memcmp(picture.constScanLine(y), expected.constScanLine(y), size_t(size.width()) * bpp) == 0,
-            qPrintable(QStringLiteral("row %1").arg(y)));
 }
 
 void FrameProcessingTest::tiledCompositeMatchesWhole_data()

@@ -1,5 +1,6 @@
 #include "canvas/FrameProcessing.h"
 #include "canvas/PixelKernels.h"
+#include "tests/support/IsaRows.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -10,23 +11,12 @@
 
 using PixelKernels::Isa;
 
-Q_DECLARE_METATYPE(PixelKernels::Isa)
-
 namespace {
 
 // The black-and-white effect as first written: a double sum, truncated.
 uchar grey(int red, int green, int blue)
 {
     return uchar(int(0.114 * blue + (0.587 * green + 0.2989 * red)));
-}
-
-void addIsaRows()
-{
-    QTest::addColumn<Isa>("isa");
-    QTest::newRow("scalar") << Isa::Scalar;
-    QTest::newRow("SSE2") << Isa::Sse2;
-    if (PixelKernels::supports(Isa::Avx2))
-        QTest::newRow("AVX2") << Isa::Avx2;
 }
 
 // Byte offsets of red, green, blue in a pixel of either layout.
