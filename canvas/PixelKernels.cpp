@@ -141,14 +141,14 @@ int sse2Argb32(const uchar* in, uchar* out, int x, int width)
 
 // The AVX2 variants work on sixteen pixels at a time in 16-bit lanes, one register of red and
 // blue (red the low byte) and one of green. The sum no longer fits a lane: the quotient is
-// estimated as the top byte of t = 77 R + 150 G + 29 B + 117, which lies 0.7 to 240 above
-// 256 / 10000 of the sum, so gives the quotient or one more, and the quotient itself where the
-// sum divides exactly. 39 t - 14 R + 20 G + 9 B is the sum plus 39 * 117 modulo 2^16, and the
-// remainder after the estimate's multiple of 10000 lies within +-10000, so wrapping arithmetic
-// gets it exactly: its sign corrects the estimate and 0 marks the lanes that divide exactly.
-// Their reference differs from the quotient for no simpler rule than its own double rounding
-// (296 of the 1704 colours that divide exactly come out one less), so those lanes take the
-// reference itself; all but black, whose grey is 0 either way, and they are rare.
+// estimated as the top byte of t = 76 R + 150 G + 29 B, which lies up to 249 below 256 / 10000
+// of the sum, so gives the quotient or one less. 39 t + 25 R + 20 G + 9 B is the sum, and 39 t
+// less the estimate's multiple of 10000 is 39 (t mod 256) - 16 (t / 256), so the remainder
+// comes exactly from bytes and small multiples: below 10000 the estimate stands, from there it
+// is one short. Where the sum divides exactly, t falls short of it (black alone excepted) and
+// the remainder is 10000. Those lanes' reference differs from the quotient by no simpler rule
+// than its own double rounding (296 of the 1704 colours that divide exactly come out one less),
+// so they take the reference itself; they are rare, and black, the common one, is 0 either way.
 __attribute__((target("avx2"), noinline, cold)) __m256i exactGreys(
     __m256i redBlue, __m256i green, __m256i grey, __m256i exact)
 {
@@ -164,8 +164,8 @@ __attribute__((target("avx2"), noinline, cold)) __m256i exactGreys(
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(q));
 }
 
-// A constant the compiler cannot see through, so that multiplying by it stays one instruction
-// rather than a longer chain of shifts and additions.
+// A constant the compiler cannot see through, so that multiplying or comparing with it stays one
+// instruction rather than a longer chain of shifts, additions or comparisons.
 __attribute__((target("avx2"))) inline __m256i opaque16(short value)
 {
     __m256i v = _mm256_set1_epi16(value);
@@ -176,19 +176,16 @@ __attribute__((target("avx2"))) inline __m256i opaque16(short value)
 __attribute__((target("avx2"))) inline __m256i greyWords(__m256i redBlue, __m256i green)
 {
     const __m256i estimateSum
-        = _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(redBlue, _mm256_set1_epi16(29 << 8 | 77)),
-                               _mm256_mullo_epi16(green, opaque16(150))),
-            _mm256_set1_epi16(117));
+        = _mm256_add_epi16(_mm256_maddubs_epi16(redBlue, _mm256_set1_epi16(29 << 8 | 76)),
+            _mm256_mullo_epi16(green, opaque16(150)));
     const __m256i estimate = _mm256_srli_epi16(estimateSum, 8);
-    // 39 t - 10000 q, from t's two bytes.
     const __m256i scaledRest = _mm256_maddubs_epi16(estimateSum, _mm256_set1_epi16(short(0xf000 | 39)));
     const __m256i remainder = _mm256_add_epi16(
-        _mm256_add_epi16(scaledRest, _mm256_maddubs_epi16(redBlue, _mm256_set1_epi16(9 << 8 | uchar(-14)))),
+        _mm256_add_epi16(scaledRest, _mm256_maddubs_epi16(redBlue, _mm256_set1_epi16(9 << 8 | 25))),
         _mm256_mullo_epi16(green, opaque16(20)));
-    const __m256i offset = opaque16(39 * 117);
-    const __m256i grey = _mm256_add_epi16(estimate, _mm256_cmpgt_epi16(offset, remainder));
-    const __m256i exact = _mm256_cmpeq_epi16(remainder, offset);
-    if (_mm256_testz_si256(exact, grey))
+    const __m256i grey = _mm256_sub_epi16(estimate, _mm256_cmpgt_epi16(remainder, opaque16(9999)));
+    const __m256i exact = _mm256_cmpeq_epi16(remainder, opaque16(10000));
+    if (_mm256_movemask_epi8(exact) == 0)
         return grey;
     return exactGreys(redBlue, green, grey, exact);
 }
