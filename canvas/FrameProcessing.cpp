@@ -328,85 +328,6 @@ std::vector<int> scaleIndices(int n, int sn, bool stepped)
     return indices;
 }
 
-// The view crop, masked and scaled into `placed` of a W x H output (nearest neighbour), black
-// around it: what QImage::copy, the mask pass, QImage::scaled and the letterbox draw give, in one
-// pass over the output.
-template<typename Layout>
-QImage fitView(
-    const QImage& picture, const QRect& crop, MaskMode mask, const QSize& frame, const QRect& placed)
-{
-    constexpr int bpp = Layout::bpp;
-    const int w = crop.width();
-    const int h = crop.height();
-    const int W = frame.width();
-    const int H = frame.height();
-    const bool letterbox = placed != QRect(QPoint(), frame);
-    // Letterboxing draws onto a fresh RGB888 picture; everything else keeps the working format.
-    const bool toArgb = !letterbox && bpp == 4;
-    QImage output(W, H, letterbox ? QImage::Format_RGB888 : picture.format());
-    const int obpp = toArgb ? 4 : 3;
-    const int sw = placed.width();
-    const int sh = placed.height();
-    const int ox = placed.x();
-    const int oy = placed.y();
-    const std::vector<int> columns = scaleIndices(w, sw, true);
-    const std::vector<int> rows = scaleIndices(h, sh, false);
-    const bool identityColumns = sw == w;
-    int previousRow = -1;
-    MaskSpan previousSpan { 0, -1 };
-    for (int y = 0; y < H; ++y) {
-        uchar* d = output.scanLine(y);
-        if (y < oy || y >= oy + sh) {
-            std::memset(d, 0, size_t(W) * obpp);
-            continue;
-        }
-        const int vy = rows[size_t(y - oy)];
-        const MaskSpan span = maskSpan(mask, vy, w, h);
-        if (vy == previousRow && y > 0 && span.first == previousSpan.first
-            && span.last == previousSpan.last) {
-            std::memcpy(d, output.constScanLine(y - 1), size_t(W) * obpp);
-            continue;
-        }
-        previousRow = vy;
-        previousSpan = span;
-        // Output columns whose source lies inside the visible span (the indices only grow).
-        const int from = span.first > span.last
-            ? sw
-            : int(std::lower_bound(columns.begin(), columns.end(), span.first) - columns.begin());
-        const int to = span.first > span.last
-            ? sw
-            : int(std::upper_bound(columns.begin(), columns.end(), span.last) - columns.begin());
-        const uchar* s = picture.constScanLine(crop.top() + vy) + crop.left() * bpp;
-        if (toArgb) {
-            quint32* o = reinterpret_cast<quint32*>(d);
-            std::fill(o, o + ox + from, 0xff000000u);
-            if (identityColumns) {
-                std::memcpy(o + ox + from, s + from * 4, size_t(to - from) * 4);
-            } else {
-                const quint32* p = reinterpret_cast<const quint32*>(s);
-                for (int x = from; x < to; ++x)
-                    o[ox + x] = p[columns[size_t(x)]];
-            }
-            std::fill(o + ox + to, o + W, 0xff000000u);
-            continue;
-        }
-        std::memset(d, 0, size_t(ox + from) * 3);
-        uchar* o = d + (ox + from) * 3;
-        if (bpp == 3 && identityColumns) {
-            std::memcpy(o, s + from * 3, size_t(to - from) * 3);
-        } else {
-            for (int x = from; x < to; ++x, o += 3) {
-                const uchar* p = s + columns[size_t(x)] * bpp;
-                o[0] = p[Layout::r];
-                o[1] = p[Layout::g];
-                o[2] = p[Layout::b];
-            }
-        }
-        std::memset(d + (ox + to) * 3, 0, size_t(W - ox - to) * 3);
-    }
-    return output;
-}
-
 template<typename Layout> void effectRows(QImage& picture, EffectMode effect, Rows rows)
 {
     if (effect == EFFECT_MOSAIC) {
@@ -615,8 +536,18 @@ struct ViewSource
     EffectMode effect = EFFECT_COLOR;
 };
 
+// A picture already turned, painted and coloured, only to be cut, masked and fitted.
+ViewSource finished(const QImage& picture)
+{
+    ViewSource source;
+    source.picture = picture;
+    return source;
+}
+
 // The view crop of the turned, reflected picture, painted, coloured, masked and scaled into
-// `placed` of a W x H output (nearest neighbour), black around it, in one pass over the output:
+// `placed` of a W x H output (nearest neighbour), black around it, in one pass over the output
+// (what QImage::copy, the mask pass, QImage::scaled and the letterbox draw give of a picture that
+// is already turned, painted and coloured):
 // each output pixel is read from the unturned picture where the turn and the scale put it, so
 // nothing outside the view and nothing the scale leaves out is turned, painted or coloured. The
 // same pixels as turning, painting and colouring the whole crop and then fitting it (the
@@ -823,7 +754,7 @@ Shown onScreen(
         return { output, inOutput };
     QImage view;
     withLayout(picture, [&](auto layout) {
-        view = fitView<decltype(layout)>(picture, crop, mask, size, QRect(QPoint(), size));
+        view = sampledView<decltype(layout)>(finished(picture), crop, mask, size, QRect(QPoint(), size));
     });
     return { view, view.rect() };
 }
@@ -1045,8 +976,9 @@ QImage fit(const QImage& picture, const QRect& crop, MaskMode mask, const QSize&
 {
     QImage output;
     const QRect placed = fitted(crop.size(), frame);
-    withLayout(picture,
-        [&](auto layout) { output = fitView<decltype(layout)>(picture, crop, mask, frame, placed); });
+    withLayout(picture, [&](auto layout) {
+        output = sampledView<decltype(layout)>(finished(picture), crop, mask, frame, placed);
+    });
     return output;
 }
 
