@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include <vector>
 
@@ -183,8 +184,8 @@ template<typename Layout> void greyRow(const uchar* in, uchar* out, int width)
         PixelKernels::greyArgb32(in, out, width);
 }
 
-// The negative the same way, eight bytes at a time: the loop does not vectorise at the build's
-// optimisation level.
+// The negative the same way, sixteen bytes at a time, then eight: the loop does not vectorise
+// at the build's optimisation level.
 template<typename Layout> void negativeRow(const uchar* in, uchar* out, int width)
 {
     constexpr int bpp = Layout::bpp;
@@ -193,7 +194,12 @@ template<typename Layout> void negativeRow(const uchar* in, uchar* out, int widt
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN || bpp == 3);
     constexpr quint64 flip = bpp == 3 ? ~quint64(0) : quint64(0x00ffffff00ffffffULL);
     const size_t bytes = size_t(width) * bpp;
+    const __m128i flips = _mm_set1_epi64x(qint64(flip));
     size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(v, flips));
+    }
     for (; i + 8 <= bytes; i += 8) {
         quint64 word;
         std::memcpy(&word, in + i, 8);
