@@ -13,11 +13,28 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <vector>
 
 namespace {
 
-enum Configuration { Plain, Rotated, AnnotatedBw, Mosaic, ZoomCircle, Everything };
+// The pipeline's configurations: plain, one stage alone, or stages together; the numbers are
+// the benchmark's "config" argument.
+enum Configuration {
+    Plain,
+    Rotated,
+    AnnotatedBw,
+    Mosaic,
+    ZoomCircle,
+    Everything,
+    Annotated,
+    Bw,
+    Negative,
+    Zoomed,
+    Circle,
+    Mirrored,
+    Last = Mirrored
+};
 
 std::vector<uchar> frameBytes(int width, int height)
 {
@@ -29,21 +46,30 @@ std::vector<uchar> frameBytes(int width, int height)
 
 void setUp(ImageCanvas& canvas, Configuration configuration)
 {
-    if (configuration == Rotated || configuration == Everything)
+    const auto any = [configuration](std::initializer_list<Configuration> these) {
+        return std::find(these.begin(), these.end(), configuration) != these.end();
+    };
+    if (any({ Rotated, Everything }))
         canvas.rotate();
-    if (configuration == AnnotatedBw || configuration == Everything) {
+    if (any({ Annotated, AnnotatedBw, Everything })) {
         paintSampleStrokes(canvas.paintLayer);
         canvas.hasPainting = true;
-        canvas.effectMode = ImageCanvas::EFFECT_BW;
     }
+    if (any({ Bw, AnnotatedBw, Everything }))
+        canvas.effectMode = ImageCanvas::EFFECT_BW;
+    if (configuration == Negative)
+        canvas.effectMode = ImageCanvas::EFFECT_NEGATIVE;
     if (configuration == Mosaic)
         canvas.effectMode = ImageCanvas::EFFECT_MOSAIC;
-    if (configuration == ZoomCircle || configuration == Everything) {
+    if (any({ Zoomed, ZoomCircle, Everything })) {
         canvas.mutex.lock();
         canvas.zoom(canvas.centerPoint(), configuration == Everything ? 3 : 2);
         canvas.mutex.unlock();
-        canvas.maskMode = ImageCanvas::MASK_CIRCLE;
     }
+    if (any({ Circle, ZoomCircle, Everything }))
+        canvas.maskMode = ImageCanvas::MASK_CIRCLE;
+    if (configuration == Mirrored)
+        canvas.mirror();
 }
 
 void pipeline(benchmark::State& state)
@@ -232,7 +258,7 @@ void configurations(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({ "w", "h", "config" });
     for (auto size : { std::pair(1280, 720), std::pair(1920, 1080) })
-        for (int configuration = Plain; configuration <= Everything; ++configuration)
+        for (int configuration = Plain; configuration <= Last; ++configuration)
             benchmark->Args({ size.first, size.second, configuration });
 }
 

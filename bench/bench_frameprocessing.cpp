@@ -93,7 +93,7 @@ void stage(benchmark::State& state, Stage which)
             picture = fit(picture, zoomed, MASK_NONE, source.size());
             break;
         case WriteBack:
-            writeBack(picture, buffer.data(), false, false);
+            writeBack(picture, PackedFrame { buffer.data(), picture.size(), false, false });
             break;
         case Whole:
             picture = process(picture, everything);

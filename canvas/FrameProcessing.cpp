@@ -3,11 +3,11 @@
 #include "canvas/LayerTiles.h"
 #include "canvas/MosaicKernels.h"
 #include "canvas/PixelKernels.h"
+#include "canvas/RowGather.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <immintrin.h>
 #include <limits>
 #include <vector>
 
@@ -419,18 +419,25 @@ template<typename Layout> void effectRows(QImage& picture, EffectMode effect, Ro
         picture, [effect](uchar* row, int width) { pixelEffect<Layout>(effect, row, row, width); }, rows);
 }
 
-// A per-pixel effect from the rows of a shared picture into the target's, annotations
-// included: the effect reads the shared rows directly; the grey blends the painted runs on the
-// way, the negative copies them over to be painted on and inverted in place.
+// A run [from, to) of a view row's pixels.
+struct Run
+{
+    int from;
+    int to;
+};
+
+// One view row from its pixels `in` into `out` (or in place, `in` == `out`): the layer's `runs`
+// blended over them, then the per-pixel effect. The grey blends the runs on the way; the others
+// copy them over to be painted on and changed in place. Runs are stretched into the row to
+// lengths the vector loops finish without a scalar tail: whole steps, plus the two pixels the
+// 24-bit loop reads ahead. A gap stretched into the run after it is overwritten by the run; a
+// run stretched over unpainted pixels (inside the first `covered` ones, where the layer is read)
+// gives them what the gap would.
 template<typename Layout>
-void paintedPixelEffect(QImage& target, const QImage& source, const QImage& layer, const QPoint& offset,
-    const LayerTiles* tiles, EffectMode effect, Rows rows)
+void viewRow(const uchar* in, uchar* out, int width, const quint32* layer, const std::vector<Run>& runs,
+    int covered, EffectMode effect)
 {
     constexpr int bpp = Layout::bpp;
-    // Runs are stretched into the row to lengths the vector loops finish without a scalar tail:
-    // whole steps, plus the two pixels the 24-bit loop reads ahead. A gap stretched into the run
-    // after it is overwritten by the run; a grey run stretched over unpainted pixels gives them
-    // what the gap's grey would.
     constexpr int step = bpp == 3 ? 16 : 8;
     constexpr int ahead = bpp == 3 ? 2 : 0;
     const auto stretched = [](int from, int to, int limit) {
@@ -438,52 +445,94 @@ void paintedPixelEffect(QImage& target, const QImage& source, const QImage& laye
             ? to
             : std::min(limit, from + (to - from - ahead + step - 1) / step * step + ahead);
     };
-    const QSize under = layer.isNull() ? QSize() : underLayer(target, layer, offset);
-    const int width = target.width();
-    for (int y = rows.from; y < rows.to; ++y) {
-        const uchar* in = source.constScanLine(y);
-        uchar* out = target.scanLine(y);
-        int done = 0;
-        if (y < under.height() && under.width() > 0) {
-            const quint32* s = layerRow(layer, offset, y);
-            forEachPaintedRun(offset, tiles, y, under.width(), [&](int from, int to) {
-                from = std::max(from, done);
-                if (from >= to)
-                    return;
-                pixelEffect<Layout>(effect, in + size_t(done) * bpp, out + size_t(done) * bpp,
-                    stretched(done, from, width) - done);
-                const uchar* at = in + size_t(from) * bpp;
-                uchar* span = out + size_t(from) * bpp;
-                done = to;
-                if (effect == EFFECT_BW) {
-                    done = stretched(from, to, under.width());
-                    if (bpp == 3)
-                        PixelKernels::overGreyRgb888(at, span, s + from, done - from);
-                    else
-                        PixelKernels::overGreyArgb32(at, span, s + from, done - from);
-                } else {
-                    std::memcpy(span, at, size_t(to - from) * bpp);
-                    blendSpan<Layout>(s, out, from, to);
-                    pixelEffect<Layout>(effect, span, span, to - from);
-                }
-            });
+    const auto plain = [&](int from, int to) {
+        if (effect != EFFECT_COLOR)
+            pixelEffect<Layout>(effect, in + size_t(from) * bpp, out + size_t(from) * bpp, to - from);
+        else if (in != out && to > from)
+            std::memcpy(out + size_t(from) * bpp, in + size_t(from) * bpp, size_t(to - from) * bpp);
+    };
+    int done = 0;
+    for (Run run : runs) {
+        const int from = std::max(run.from, done);
+        if (from >= run.to)
+            continue;
+        // Worked in place, a gap may not run into the pixels the run reads.
+        plain(done, effect == EFFECT_COLOR || in == out ? from : stretched(done, from, width));
+        const uchar* at = in + size_t(from) * bpp;
+        uchar* span = out + size_t(from) * bpp;
+        done = stretched(from, run.to, covered);
+        if (effect == EFFECT_BW) {
+            if (bpp == 3)
+                PixelKernels::overGreyRgb888(at, span, layer + from, done - from);
+            else
+                PixelKernels::overGreyArgb32(at, span, layer + from, done - from);
+        } else {
+            if (at != span)
+                std::memcpy(span, at, size_t(done - from) * bpp);
+            blendSpan<Layout>(layer, out, from, done);
+            pixelEffect<Layout>(effect, span, span, done - from);
         }
-        pixelEffect<Layout>(effect, in + size_t(done) * bpp, out + size_t(done) * bpp, width - done);
+    }
+    plain(done, width);
+}
+
+// Row y of a picture (32-bit when `argb`) into the packed frame, in its layout.
+void packRow(const uchar* s, bool argb, int width, const PackedFrame& packed, int y)
+{
+    const size_t bytes = size_t(width) * (packed.hasAlpha ? 4 : 3);
+    uchar* d = packed.data + size_t(packed.flipVertical ? packed.size.height() - 1 - y : y) * bytes;
+    if (!packed.hasAlpha && !argb) {
+        std::memcpy(d, s, bytes);
+    } else if (packed.hasAlpha && argb) {
+        const quint32* p = reinterpret_cast<const quint32*>(s);
+        for (int x = 0; x < width; ++x) {
+            const quint32 v = p[x] | 0xff000000u;
+            std::memcpy(d + x * 4, &v, 4);
+        }
+    } else if (packed.hasAlpha) {
+        for (int x = 0; x < width; ++x, s += 3, d += 4) {
+            d[Argb32Layout::r] = s[0];
+            d[Argb32Layout::g] = s[1];
+            d[Argb32Layout::b] = s[2];
+            d[Argb32Layout::a] = 255;
+        }
+    } else {
+        for (int x = 0; x < width; ++x, s += 4, d += 3) {
+            d[0] = s[Argb32Layout::r];
+            d[1] = s[Argb32Layout::g];
+            d[2] = s[Argb32Layout::b];
+        }
     }
 }
 
-// The annotations and the effect band by band, each band worked on while it is in the cache. A
-// picture that shares its pixels is never copied whole: the effects read it and write their
-// result into a picture of its own (the mosaic with annotations alone copies a band at a time).
-QImage paintedAndColoured(QImage picture, const FrameState& state, const QPoint& layerOffset)
+// A picture of the given size and format, in `spare`'s memory when nothing else holds it.
+QImage reused(QImage spare, const QSize& size, QImage::Format format)
 {
-    const QImage layer = !state.layer || state.layer->format() == QImage::Format_ARGB32_Premultiplied
-        ? (state.layer ? *state.layer : QImage())
-        : state.layer->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (spare.size() == size && spare.format() == format && spare.isDetached())
+        return spare;
+    return QImage(size, format);
+}
+
+// Premultiplied, as the blending kernels read it.
+QImage premultipliedLayer(const QImage* layer)
+{
+    if (!layer)
+        return QImage();
+    return layer->format() == QImage::Format_ARGB32_Premultiplied
+        ? *layer
+        : layer->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The annotations and the mosaic band by band, each band worked on while it is in the cache. A
+// picture that shares its pixels is never copied whole: without annotations the mosaic reads it
+// and writes into a picture of its own; with them a band is copied at a time to be painted on.
+QImage paintedMosaic(QImage picture, const FrameState& state, const QPoint& layerOffset, QImage spare)
+{
+    const QImage layer = premultipliedLayer(state.layer);
     // Only a shared picture is read from; one of its own is worked on in place.
     const QImage source = picture.isDetached() ? QImage() : picture;
     const bool shared = !source.isNull();
-    QImage target = shared ? QImage(source.size(), source.format()) : std::move(picture);
+    QImage target = shared ? reused(std::move(spare), source.size(), source.format()) : std::move(picture);
     const int height = target.height();
     const size_t rowBytes = size_t(target.width()) * (isArgb(target) ? 4 : 3);
     // A whole number of mosaic cells.
@@ -492,14 +541,8 @@ QImage paintedAndColoured(QImage picture, const FrameState& state, const QPoint&
         using Layout = decltype(layout);
         for (int top = 0; top < height; top += band) {
             const Rows rows { top, std::min(height, top + band) };
-            // The mosaic overwrites every pixel of the band: it reads the shared picture itself.
-            if (shared && layer.isNull() && state.effect == EFFECT_MOSAIC) {
+            if (shared && layer.isNull()) {
                 mosaic<Layout>(target, rows, &source);
-                continue;
-            }
-            if (shared && state.effect != EFFECT_MOSAIC) {
-                paintedPixelEffect<Layout>(
-                    target, source, layer, layerOffset, state.tiles, state.effect, rows);
                 continue;
             }
             if (shared)
@@ -507,10 +550,265 @@ QImage paintedAndColoured(QImage picture, const FrameState& state, const QPoint&
                     std::memcpy(target.scanLine(y), source.constScanLine(y), rowBytes);
             if (!layer.isNull())
                 compositeLayer<Layout>(target, layer, layerOffset, state.tiles, rows);
-            effectRows<Layout>(target, state.effect, rows);
+            mosaic<Layout>(target, rows);
         }
     });
     return target;
+}
+
+// Where the pixels of the turned, reflected picture lie in the unturned one: pixel (x, y) at
+// byte `start + y * rowStep + x * columnStep`, whatever the turn and the reflections.
+struct Addressing
+{
+    qsizetype start;
+    qsizetype rowStep;
+    qsizetype columnStep;
+};
+
+Addressing addressing(const QImage& picture, int quarterTurns, bool mirrored, bool flipped)
+{
+    const qsizetype bpp = isArgb(picture) ? 4 : 3;
+    const qsizetype line = picture.bytesPerLine();
+    const qsizetype lastRow = (picture.height() - 1) * line;
+    const qsizetype lastColumn = (picture.width() - 1) * bpp;
+    // Turned pixel (x, y) is unturned (y, h - 1 - x) for a quarter turn, (w - 1 - x, h - 1 - y)
+    // for a half and (w - 1 - y, x) for three quarters.
+    Addressing a {};
+    switch (quarterTurns) {
+    case 1:
+        a = { lastRow, bpp, -line };
+        break;
+    case 2:
+        a = { lastRow + lastColumn, -line, -bpp };
+        break;
+    case 3:
+        a = { lastColumn, -bpp, line };
+        break;
+    default:
+        a = { 0, line, bpp };
+    }
+    const bool odd = quarterTurns % 2 == 1;
+    const int turnedWidth = odd ? picture.height() : picture.width();
+    const int turnedHeight = odd ? picture.width() : picture.height();
+    if (mirrored) {
+        a.start += (turnedWidth - 1) * a.columnStep;
+        a.columnStep = -a.columnStep;
+    }
+    if (flipped) {
+        a.start += (turnedHeight - 1) * a.rowStep;
+        a.rowStep = -a.rowStep;
+    }
+    return a;
+}
+
+// What the view is made from: the unturned picture, its turn and reflections, the annotations
+// over the turned, reflected picture (premultiplied, or none) with their tile map, and an effect
+// that works on each pixel alone.
+struct ViewSource
+{
+    QImage picture;
+    int rotation = 0;
+    bool mirrored = false;
+    bool flipped = false;
+    QImage layer;
+    const LayerTiles* tiles = nullptr;
+    EffectMode effect = EFFECT_COLOR;
+};
+
+// The view crop of the turned, reflected picture, painted, coloured, masked and scaled into
+// `placed` of a W x H output (nearest neighbour), black around it, in one pass over the output:
+// each output pixel is read from the unturned picture where the turn and the scale put it, so
+// nothing outside the view and nothing the scale leaves out is turned, painted or coloured. The
+// same pixels as turning, painting and colouring the whole crop and then fitting it (the
+// annotations and these effects change each pixel alone, and the scale only picks pixels).
+template<typename Layout>
+QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, const QSize& frame,
+    const QRect& placed, QImage spare = QImage(), const PackedFrame& packed = PackedFrame())
+{
+    constexpr int bpp = Layout::bpp;
+    const QImage& picture = source.picture;
+    const QImage& layer = source.layer;
+    const int w = crop.width();
+    const int h = crop.height();
+    const int W = frame.width();
+    const int H = frame.height();
+    const bool letterbox = placed != QRect(QPoint(), frame);
+    // Letterboxing draws onto a fresh RGB888 picture; everything else keeps the working format.
+    const bool toArgb = !letterbox && bpp == 4;
+    QImage output = reused(std::move(spare), frame, letterbox ? QImage::Format_RGB888 : picture.format());
+    const int obpp = toArgb ? 4 : 3;
+    const int sw = placed.width();
+    const int sh = placed.height();
+    const int ox = placed.x();
+    const int oy = placed.y();
+    const std::vector<int> columns = scaleIndices(w, sw, true);
+    const std::vector<int> rows = scaleIndices(h, sh, false);
+    const bool identityColumns = sw == w;
+    const Addressing a = addressing(picture, source.rotation, source.mirrored, source.flipped);
+    const bool contiguous = identityColumns && a.columnStep == bpp;
+    const uchar* bits = picture.constBits();
+    // Turned columns of the output's columns, and their byte offsets in a turned row.
+    std::vector<int> turnedColumns(static_cast<size_t>(sw));
+    std::vector<qsizetype> offsets(static_cast<size_t>(sw));
+    for (int x = 0; x < sw; ++x) {
+        turnedColumns[size_t(x)] = crop.left() + columns[size_t(x)];
+        offsets[size_t(x)] = turnedColumns[size_t(x)] * a.columnStep;
+    }
+    // Output columns under the layer: the turned columns only grow.
+    const int layered = layer.isNull()
+        ? 0
+        : int(std::lower_bound(turnedColumns.begin(), turnedColumns.end(), layer.width())
+            - turnedColumns.begin());
+    // Rows are finished in groups, their pixels gathered a stretch of columns at a time for the
+    // whole group: the lines of the picture that a quarter turn reads across then stay in the
+    // first-level cache from one row to the next.
+    constexpr int group = 8;
+    constexpr int stretch = 64;
+    // Each row finished goes into the packed frame too, while it is in the cache.
+    const bool packing = packed.data && packed.size == frame;
+    const auto rowDone = [&](const uchar* row, int y) {
+        if (packing)
+            packRow(row, toArgb, W, packed, y);
+    };
+    struct Pending
+    {
+        int y;
+        uchar* row;
+        int from = 0;
+        int to = 0;
+        int turnedRow = -1; // none for a row that repeats the one above it
+        uchar* out = nullptr; // where its pixels are gathered and worked on
+    };
+    Pending pending[group];
+    int waiting = 0;
+    // Rows of gathered pixels where the output cannot hold them, and one of layer pixels.
+    std::vector<uchar> gathered(obpp != bpp ? size_t(group) * sw * bpp : 0);
+    std::vector<quint32> layerPixels(!identityColumns && layered > 0 ? size_t(sw) : 0);
+    std::vector<Run> runs;
+    const auto finishRow = [&](const Pending& p) {
+        const int count = p.to - p.from;
+        const uchar* in
+            = contiguous ? bits + a.start + p.turnedRow * a.rowStep + offsets[size_t(p.from)] : p.out;
+        // The painted runs of the layer row over this one, in the row's own pixels.
+        const quint32* layerRow = nullptr;
+        const int covered = std::max(0, std::min(p.to, layered) - p.from);
+        runs.clear();
+        if (covered > 0 && p.turnedRow < layer.height()) {
+            const auto* line = reinterpret_cast<const quint32*>(layer.constScanLine(p.turnedRow));
+            const int first = turnedColumns[size_t(p.from)];
+            const int last = turnedColumns[size_t(p.from + covered - 1)];
+            const auto begin = turnedColumns.begin() + p.from;
+            const auto end = begin + covered;
+            forEachPaintedRun(
+                QPoint(first, p.turnedRow), source.tiles, 0, last - first + 1, [&](int left, int right) {
+                    if (identityColumns) {
+                        runs.push_back({ left, right });
+                        return;
+                    }
+                    const int i = int(std::lower_bound(begin, end, first + left) - begin);
+                    const int j = int(std::lower_bound(begin, end, first + right) - begin);
+                    if (i < j)
+                        runs.push_back({ i, j });
+                });
+            if (identityColumns) {
+                layerRow = line + first;
+            } else if (!runs.empty()) {
+                for (int i = 0; i < covered; ++i)
+                    layerPixels[size_t(i)] = line[begin[i]];
+                layerRow = layerPixels.data();
+            }
+        }
+        viewRow<Layout>(in, p.out, count, layerRow, runs, covered, source.effect);
+        if (obpp != bpp) {
+            // 32-bit pixels letterboxed into the 24-bit output.
+            uchar* o = p.row + size_t(ox + p.from) * 3;
+            for (int x = 0; x < count; ++x, o += 3) {
+                const uchar* q = p.out + size_t(x) * bpp;
+                o[0] = q[Layout::r];
+                o[1] = q[Layout::g];
+                o[2] = q[Layout::b];
+            }
+        }
+    };
+    const RowGather gatherer(bpp == 3 && !contiguous ? offsets : std::vector<qsizetype>());
+    const uchar* end = bits + picture.sizeInBytes();
+    // Only a turned view reads across the picture's rows; any other reads along one.
+    const int length = a.columnStep == bpp || a.columnStep == -bpp ? sw : stretch;
+    const auto finish = [&] {
+        if (!contiguous) {
+            for (int left = 0; left < sw; left += length) {
+                for (int i = 0; i < waiting; ++i) {
+                    const Pending& p = pending[i];
+                    if (p.turnedRow < 0)
+                        continue;
+                    const int from = std::max(p.from, left);
+                    const int to = std::min(p.to, left + length);
+                    const uchar* rowBits = bits + a.start + p.turnedRow * a.rowStep;
+                    uchar* o = p.out + size_t(from - p.from) * bpp;
+                    if (bpp == 3) {
+                        gatherer.gather(rowBits, o, from, to, bits, end);
+                        continue;
+                    }
+                    for (int x = from; x < to; ++x, o += bpp)
+                        std::memcpy(o, rowBits + offsets[size_t(x)], bpp);
+                }
+            }
+        }
+        for (int i = 0; i < waiting; ++i) {
+            const Pending& p = pending[i];
+            if (p.turnedRow < 0)
+                std::memcpy(p.row, p.row - output.bytesPerLine(), size_t(W) * obpp);
+            else
+                finishRow(p);
+            rowDone(p.row, p.y);
+        }
+        waiting = 0;
+    };
+    int previousRow = -1;
+    MaskSpan previousSpan { 0, -1 };
+    for (int y = 0; y < H; ++y) {
+        uchar* d = output.scanLine(y);
+        if (y < oy || y >= oy + sh) {
+            std::memset(d, 0, size_t(W) * obpp);
+            rowDone(d, y);
+            continue;
+        }
+        const int vy = rows[size_t(y - oy)];
+        const MaskSpan span = maskSpan(mask, vy, w, h);
+        if (vy == previousRow && y > 0 && span.first == previousSpan.first
+            && span.last == previousSpan.last) {
+            pending[waiting++] = { y, d };
+        } else {
+            previousRow = vy;
+            previousSpan = span;
+            // Output columns whose source lies inside the visible span (the indices only grow).
+            const int from = span.first > span.last
+                ? sw
+                : int(std::lower_bound(columns.begin(), columns.end(), span.first) - columns.begin());
+            const int to = span.first > span.last
+                ? sw
+                : int(std::upper_bound(columns.begin(), columns.end(), span.last) - columns.begin());
+            if (toArgb) {
+                quint32* o = reinterpret_cast<quint32*>(d);
+                std::fill(o, o + ox + from, 0xff000000u);
+                std::fill(o + ox + to, o + W, 0xff000000u);
+            } else {
+                std::memset(d, 0, size_t(ox + from) * 3);
+                std::memset(d + (ox + to) * 3, 0, size_t(W - ox - to) * 3);
+            }
+            if (to > from) {
+                uchar* out = obpp == bpp ? d + size_t(ox + from) * bpp
+                                         : gathered.data() + size_t(waiting) * sw * bpp;
+                pending[waiting++] = { y, d, from, to, crop.top() + vy, out };
+            } else {
+                rowDone(d, y);
+            }
+        }
+        if (waiting == group)
+            finish();
+    }
+    finish();
+    return output;
 }
 
 // The view scaled straight into the screen area, not from the output, which may have scaled it
@@ -572,10 +870,11 @@ QSize shownSize(const QSize& view, const QSize& area)
     return QSize(int(view.width() * f), int(view.height() * f));
 }
 
-QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlpha)
+QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlpha, QImage spare)
 {
     const size_t packed = size_t(width) * (hasAlpha ? 4 : 3);
-    QImage picture(width, height, hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    QImage picture = reused(
+        std::move(spare), QSize(width, height), hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
     for (int y = 0; y < height; ++y) {
         uchar* row = data + packed * size_t(y);
         if (hasAlpha) {
@@ -610,7 +909,7 @@ QImage ownedPicture(const QImage& image)
     return picture;
 }
 
-QImage process(QImage picture, const FrameState& state, Shown* shown)
+QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spare, const PackedFrame& packed)
 {
     if (shown)
         *shown = Shown();
@@ -628,16 +927,48 @@ QImage process(QImage picture, const FrameState& state, Shown* shown)
         black.fill(Qt::black);
         if (shown)
             *shown = { black, fitted(crop.size(), size) };
+        writeBack(black, packed);
         return black;
     }
-    // Only the part in view is turned, painted over and coloured; mosaic cells keep their grid.
-    QRect region = crop;
-    if (state.effect == EFFECT_MOSAIC)
-        region
-            = QRect(QPoint(region.left() / mosaicCell * mosaicCell, region.top() / mosaicCell * mosaicCell),
-                QPoint(region.right() / mosaicCell * mosaicCell + mosaicCell - 1,
-                    region.bottom() / mosaicCell * mosaicCell + mosaicCell - 1))
-                  .intersected(turned);
+    if (state.layer && state.tiles)
+        state.tiles->update(*state.layer);
+    if (state.effect != EFFECT_MOSAIC) {
+        const bool untouched = state.rotation == 0 && !state.mirrored && !state.flipped && !state.layer
+            && state.effect == EFFECT_COLOR && state.mask == MASK_NONE && crop.size() == size;
+        if (untouched) {
+            if (shown)
+                *shown = onScreen(picture, crop, MASK_NONE, picture, state.display);
+            return picture;
+        }
+        const ViewSource source { picture, state.rotation, state.mirrored, state.flipped,
+            premultipliedLayer(state.layer), state.tiles, state.effect };
+        const auto sampled
+            = [&](const QSize& frame, const QRect& placed, QImage into, const PackedFrame& also) {
+                  QImage view;
+                  withLayout(picture, [&](auto layout) {
+                      view = sampledView<decltype(layout)>(
+                          source, crop, state.mask, frame, placed, std::move(into), also);
+                  });
+                  return view;
+              };
+        const QImage output = sampled(size, fitted(crop.size(), size), std::move(spare), packed);
+        if (shown) {
+            const QSize onScreen = shownSize(crop.size(), state.display);
+            const QRect inOutput = fitted(crop.size(), size);
+            *shown = onScreen.isEmpty() || onScreen == inOutput.size()
+                ? Shown { output, inOutput }
+                : Shown { sampled(onScreen, QRect(QPoint(), onScreen), QImage(), PackedFrame()),
+                      QRect(QPoint(), onScreen) };
+        }
+        return output;
+    }
+    // The mosaic's cells keep their grid: the part in view, widened to whole cells, is turned,
+    // painted over and made a mosaic before the view is cut from it.
+    const QRect region
+        = QRect(QPoint(crop.left() / mosaicCell * mosaicCell, crop.top() / mosaicCell * mosaicCell),
+            QPoint(crop.right() / mosaicCell * mosaicCell + mosaicCell - 1,
+                crop.bottom() / mosaicCell * mosaicCell + mosaicCell - 1))
+              .intersected(turned);
     const QRect source = reflected(region, state.mirrored, state.flipped, turned.size());
     if (source != turned)
         picture = picture.copy(unturned(source, state.rotation, size));
@@ -645,14 +976,7 @@ QImage process(QImage picture, const FrameState& state, Shown* shown)
         picture = rotated(picture, state.rotation);
     if (state.mirrored || state.flipped)
         picture = std::move(picture).mirrored(state.mirrored, state.flipped);
-    if (state.layer && state.tiles)
-        state.tiles->update(*state.layer);
-    if (state.effect == EFFECT_COLOR) {
-        if (state.layer)
-            composite(picture, *state.layer, region.topLeft(), state.tiles);
-    } else {
-        picture = paintedAndColoured(std::move(picture), state, region.topLeft());
-    }
+    picture = paintedMosaic(std::move(picture), state, region.topLeft(), std::move(spare));
     crop.translate(-region.topLeft());
     QImage output;
     MaskMode unmasked = state.mask;
@@ -665,6 +989,7 @@ QImage process(QImage picture, const FrameState& state, Shown* shown)
     }
     if (shown)
         *shown = onScreen(picture, crop, unmasked, output, state.display);
+    writeBack(output, packed);
     return output;
 }
 
@@ -725,38 +1050,13 @@ QImage fit(const QImage& picture, const QRect& crop, MaskMode mask, const QSize&
     return output;
 }
 
-void writeBack(const QImage& picture, uchar* data, bool flipVertical, bool hasAlpha)
+void writeBack(const QImage& picture, const PackedFrame& packed)
 {
-    const int width = picture.width();
-    const int height = picture.height();
-    const size_t packed = size_t(width) * (hasAlpha ? 4 : 3);
+    if (!packed.data || picture.size() != packed.size)
+        return;
     const bool argb = isArgb(picture);
-    for (int y = 0; y < height; ++y) {
-        const uchar* s = picture.constScanLine(y);
-        uchar* d = data + size_t(flipVertical ? height - 1 - y : y) * packed;
-        if (!hasAlpha && !argb) {
-            std::memcpy(d, s, packed);
-        } else if (hasAlpha && argb) {
-            const quint32* p = reinterpret_cast<const quint32*>(s);
-            for (int x = 0; x < width; ++x) {
-                const quint32 v = p[x] | 0xff000000u;
-                std::memcpy(d + x * 4, &v, 4);
-            }
-        } else if (hasAlpha) {
-            for (int x = 0; x < width; ++x, s += 3, d += 4) {
-                d[Argb32Layout::r] = s[0];
-                d[Argb32Layout::g] = s[1];
-                d[Argb32Layout::b] = s[2];
-                d[Argb32Layout::a] = 255;
-            }
-        } else {
-            for (int x = 0; x < width; ++x, s += 4, d += 3) {
-                d[0] = s[Argb32Layout::r];
-                d[1] = s[Argb32Layout::g];
-                d[2] = s[Argb32Layout::b];
-            }
-        }
-    }
+    for (int y = 0; y < picture.height(); ++y)
+        packRow(picture.constScanLine(y), argb, picture.width(), packed, y);
 }
 
 } // namespace FrameProcessing

@@ -53,6 +53,15 @@ struct Shown
     QRect part;
 };
 
+// A caller's packed frame buffer, in the layout the frame came in (as unpack() reads it).
+struct PackedFrame
+{
+    uchar* data = nullptr;
+    QSize size;
+    bool flipVertical = false;
+    bool hasAlpha = false;
+};
+
 // The rectangle of the turned picture of the given unturned size that the view shows; empty
 // when nothing of it is in view.
 QRect viewCrop(const QSize& size, const FrameState& state);
@@ -64,8 +73,10 @@ QRect fitted(const QSize& view, const QSize& frame);
 QSize shownSize(const QSize& view, const QSize& area);
 
 // A packed frame in the caller's buffer as a picture (RGB888, or ARGB32 with alpha). Sets the
-// alpha bytes of the buffer itself to opaque, so that a written-back picture stays opaque.
-QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlpha);
+// alpha bytes of the buffer itself to opaque, so that a written-back picture stays opaque. The
+// picture takes `spare`'s memory when it has that size and layout and nothing else holds it, so
+// that frame after frame the same memory, still in the cache, is written.
+QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlpha, QImage spare = QImage());
 
 // A picture handed over as an image, as a picture of the pipeline's own: 32-bit RGB becomes
 // ARGB32 with its padding byte made opaque (a player may leave anything there), anything else
@@ -75,8 +86,11 @@ QImage ownedPicture(const QImage& image);
 // The whole middle of the pipeline: crop, rotation, reflection, annotations, effect, mask and fit into a
 // picture of the frame's size. Only the part in view is worked on; the result may share the
 // input's pixels when nothing changed them. A picture in any other format is taken as 24-bit.
-// With `shown`, also what the screen shows, scaled once from the view itself.
-QImage process(QImage picture, const FrameState& state, Shown* shown = nullptr);
+// With `shown`, also what the screen shows, scaled once from the view itself. A result of its own
+// takes `spare`'s memory when it can, as unpack() does, and is written into `packed` as well when
+// it has the packed frame's size, row by row as it is made; the input itself returned is not.
+QImage process(QImage picture, const FrameState& state, Shown* shown = nullptr, QImage spare = QImage(),
+    const PackedFrame& packed = PackedFrame());
 
 // The stages process() chains; each also works on its own.
 QImage rotated(const QImage& picture, int quarterTurns);
@@ -94,6 +108,6 @@ void applyMask(QImage& picture, MaskMode mask);
 QImage fit(const QImage& picture, const QRect& crop, MaskMode mask, const QSize& frame);
 
 // Copies a picture of the buffer's size into the caller's packed buffer, in the layout it came in.
-void writeBack(const QImage& picture, uchar* data, bool flipVertical, bool hasAlpha);
+void writeBack(const QImage& picture, const PackedFrame& packed);
 
 } // namespace FrameProcessing

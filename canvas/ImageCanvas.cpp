@@ -122,13 +122,19 @@ void ImageCanvas::imageCaptured(void* data, int width, int height, bool flipVert
     const bool empty = bytes == nullptr || width <= 0 || height <= 0;
     {
         QMutexLocker locker(&mutex);
-        const QImage incoming
-            = empty ? QImage() : FrameProcessing::unpack(bytes, width, height, flipVertical, hasAlpha);
-        const QImage output = runPipeline(incoming, incoming.size());
-        // An untouched incoming picture is already what the buffer holds.
-        const bool untouched = !output.isNull() && output.constBits() == incoming.constBits();
-        if (!empty && !untouched && output.width() == width && output.height() == height)
-            FrameProcessing::writeBack(output, bytes, flipVertical, hasAlpha);
+        // The previous frame's pictures are written over by this one where nothing else holds
+        // them (a painting may); not the picture a freeze holds.
+        QImage spareOutput = std::exchange(outputImage, QImage());
+        displayImage = QImage();
+        QImage spareSource = frozen ? QImage() : std::exchange(sourceImage, QImage());
+        if (spareOutput.constBits() == spareSource.constBits())
+            spareOutput = QImage();
+        const QImage incoming = empty
+            ? QImage()
+            : FrameProcessing::unpack(bytes, width, height, flipVertical, hasAlpha, std::move(spareSource));
+        const FrameProcessing::PackedFrame packed { empty ? nullptr : bytes, QSize(width, height),
+            flipVertical, hasAlpha };
+        runPipeline(incoming, incoming.size(), std::move(spareOutput), packed);
     }
     requestRepaint();
 }
@@ -149,7 +155,8 @@ void ImageCanvas::requestRepaint()
         Qt::QueuedConnection);
 }
 
-QImage ImageCanvas::runPipeline(const QImage& incoming, const QSize& fullSize)
+QImage ImageCanvas::runPipeline(
+    const QImage& incoming, const QSize& fullSize, QImage spare, const FrameProcessing::PackedFrame& packed)
 {
     QImage working;
     // A freeze that caught a frame scaled up from a smaller rendition takes the next one of its own
@@ -209,7 +216,13 @@ QImage ImageCanvas::runPipeline(const QImage& incoming, const QSize& fullSize)
     // tools that map into the layer always have it at full size.
     shownView = working.isNull() ? QRect() : FrameProcessing::viewCrop(working.size(), state);
     FrameProcessing::Shown shown;
-    const QImage output = FrameProcessing::process(std::move(working), state, &shown);
+    const uchar* given = working.constBits();
+    const QImage output
+        = FrameProcessing::process(std::move(working), state, &shown, std::move(spare), packed);
+    // The pipeline writes the frame's buffer with every result of its own; the picture it was
+    // given comes back as it was, which the buffer holds already unless a freeze held another.
+    if (output.constBits() == given && given != incoming.constBits())
+        FrameProcessing::writeBack(output, packed);
 
     // A snapshot waits for a frame with the film's every pixel.
     if (snapshotActive && !sourceScaledUp)
@@ -518,7 +531,7 @@ void ImageCanvas::paintEvent(QPaintEvent*)
         if (osd->showsTimedSymbols())
             symbolTimer.start();
     }
-    paintNotice(painter);
+    paintNotice(painter, !picture.isNull());
     if (!framed)
         return;
     painter.setPen(
@@ -576,14 +589,14 @@ QStringList ImageCanvas::noticeLines() const
 }
 
 // Painted with the canvas lock held, over the picture and the symbols.
-void ImageCanvas::paintNotice(QPainter& painter)
+void ImageCanvas::paintNotice(QPainter& painter, bool overPicture)
 {
     const QStringList lines = noticeLines();
     if (lines.isEmpty())
         return;
     const bool stale = currentNotice == Notice::CameraDisconnected
         || currentNotice == Notice::UnshowablePictures || currentNotice == Notice::RecordingSaved;
-    if (stale && displayImage.width() > 0)
+    if (stale && overPicture)
         painter.fillRect(rect(), QColor(0, 0, 0, 150));
     QFont font = painter.font();
     font.setPixelSize(std::max(14, std::min(28, height() / 20)));

@@ -209,8 +209,9 @@ private:
     void present(const QImage& picture, const QSize& fullSize);
     // A new picture (or the frozen one) through the pipeline, the result kept for display and
     // returned; `mutex` held. `fullSize` is larger than the picture when the producer rendered it
-    // smaller at our asking.
-    QImage runPipeline(const QImage& incoming, const QSize& fullSize);
+    // smaller at our asking; the result may take `spare`'s memory and is written into `packed`.
+    QImage runPipeline(const QImage& incoming, const QSize& fullSize, QImage spare = QImage(),
+        const FrameProcessing::PackedFrame& packed = FrameProcessing::PackedFrame());
     // With `mutex` held: whether something shown or taken needs the picture's every pixel.
     bool needsFullSize() const;
     // Brings a picture rendered smaller back to its full size at once, for tools that map the
@@ -232,7 +233,7 @@ private:
     void openTextBox(QPoint at);
     bool writeSnapshot(const QImage& output);
 
-    void paintNotice(QPainter& painter);
+    void paintNotice(QPainter& painter, bool overPicture);
 
     // The part of the layer that shapes drawn since the last press may have changed.
     QRect shapeArea;

@@ -63,6 +63,10 @@ private slots:
     void tilesFollowTheLayer();
     void ownedPictureOfForeignMemory_data();
     void ownedPictureOfForeignMemory();
+    void spareMemoryOnlyWhenFree_data();
+    void spareMemoryOnlyWhenFree();
+    void narrowViewLetterboxed_data();
+    void narrowViewLetterboxed();
 };
 
 namespace {
@@ -195,6 +199,8 @@ void FrameProcessingTest::reflectionBeforeAnnotations_data()
     QTest::newRow("turned, mirrored, zoomed mosaic") << 1 << true << false << 2.0 << int(EFFECT_MOSAIC);
     QTest::newRow("half turn, both, negative") << 2 << true << true << 1.0 << int(EFFECT_NEGATIVE);
     QTest::newRow("three turns, flipped, zoomed") << 3 << false << true << 2.0 << int(EFFECT_COLOR);
+    QTest::newRow("turned, mirrored, black and white") << 1 << true << false << 1.0 << int(EFFECT_BW);
+    QTest::newRow("three turns, both, zoomed black and white") << 3 << true << true << 3.0 << int(EFFECT_BW);
 }
 
 // A reflected view is the turned picture reflected, with the annotations drawn over it where they
@@ -438,6 +444,78 @@ void FrameProcessingTest::ownedPictureOfForeignMemory()
     for (int y = 0; y < colours.height(); ++y)
         for (int x = 0; x < colours.width(); ++x)
             QCOMPARE(picture.pixel(x, y), colours.pixel(x, y) | 0xff000000u);
+}
+
+void FrameProcessingTest::spareMemoryOnlyWhenFree_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QSize>("spareSize");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("free") << false << QSize(203, 117) << true;
+    QTest::newRow("held elsewhere, as by a painting") << true << QSize(203, 117) << false;
+    QTest::newRow("another size") << false << QSize(117, 203) << false;
+}
+
+// The previous frame's memory is written over only when nothing else holds it, and the pictures
+// written into it are the same as into memory of their own.
+void FrameProcessingTest::spareMemoryOnlyWhenFree()
+{
+    QFETCH(bool, held);
+    QFETCH(QSize, spareSize);
+    QFETCH(bool, taken);
+
+    const QImage picture = noise(QImage::Format_RGB888, 4);
+    const QImage annotations = layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    FrameState state;
+    state.effect = EFFECT_BW;
+    state.layer = &annotations;
+    const QImage expected = process(picture, state);
+    std::vector<uchar> packed(size_t(picture.width()) * picture.height() * 3);
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(packed.data() + size_t(y) * picture.width() * 3, picture.constScanLine(y),
+            size_t(picture.width()) * 3);
+
+    for (const bool unpacking : { false, true }) {
+        QImage spare(spareSize, QImage::Format_RGB888);
+        spare.fill(Qt::cyan);
+        const QImage holder = held ? spare : QImage();
+        const uchar* memory = spare.constBits();
+        const QImage result = unpacking
+            ? unpack(packed.data(), picture.width(), picture.height(), false, false, std::move(spare))
+            : process(picture, state, nullptr, std::move(spare));
+        QCOMPARE(result, unpacking ? picture : expected);
+        QCOMPARE(result.constBits() == memory, taken);
+        if (held)
+            QCOMPARE(holder.pixel(0, 0), QColor(Qt::cyan).rgb());
+    }
+}
+
+void FrameProcessingTest::narrowViewLetterboxed_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("effect");
+    QTest::newRow("24-bit") << int(QImage::Format_RGB888) << int(EFFECT_COLOR);
+    QTest::newRow("32-bit") << int(QImage::Format_ARGB32) << int(EFFECT_COLOR);
+    QTest::newRow("32-bit negative") << int(QImage::Format_ARGB32) << int(EFFECT_NEGATIVE);
+}
+
+// A view moved along at its own size, narrower than the frame, is shown at that size in the
+// middle of a black 24-bit frame, whatever the picture's layout.
+void FrameProcessingTest::narrowViewLetterboxed()
+{
+    QFETCH(int, format);
+    QFETCH(int, effect);
+    const QImage picture = noise(QImage::Format(format), 9);
+    FrameState state;
+    state.viewport = QPoint(37, 0);
+    state.effect = EffectMode(effect);
+    QImage view = picture.copy(37, 0, picture.width() - 37, picture.height());
+    if (effect == EFFECT_NEGATIVE)
+        view.invertPixels();
+    QImage expected(picture.size(), QImage::Format_RGB888);
+    expected.fill(Qt::black);
+    QPainter(&expected).drawImage((picture.width() - view.width()) / 2, 0, view);
+    QCOMPARE(process(picture, state), expected);
 }
 
 QTEST_GUILESS_MAIN(FrameProcessingTest)

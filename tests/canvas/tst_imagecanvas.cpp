@@ -308,6 +308,9 @@ void TestImageCanvas::fastPathsMatchQt_data()
     QTest::newRow("zoom 6 bars") << hd << false << 0 << 6 << QPoint(5000, 5000) << true << 0 << 3;
     QTest::newRow("everything") << hd << false << 1 << 3 << QPoint(100, 1500) << true << 1 << 1;
     QTest::newRow("everything 32-bit") << odd << true << 3 << 4 << QPoint(700, 40) << true << 3 << 4;
+    QTest::newRow("turn 3 layer bw 32-bit") << odd << true << 3 << 0 << QPoint() << true << 1 << 2;
+    QTest::newRow("turn 1 zoom 2 layer negative")
+        << hd << false << 1 << 2 << QPoint(90, 700) << true << 2 << 0;
 }
 
 // Each fast path against the Qt call or formula it replaces, and the write-back against the output.
@@ -348,7 +351,8 @@ void TestImageCanvas::fastPathsMatchQt()
     }
 }
 
-// Frame shapes, turns, zoom levels and offsets at random: crops and fits of every proportion.
+// Frame shapes, turns, zoom levels, offsets, annotations and effects at random: crops and fits
+// of every proportion.
 void TestImageCanvas::randomGeometryMatchesQt()
 {
     QRandomGenerator random(2024);
@@ -364,17 +368,22 @@ void TestImageCanvas::randomGeometryMatchesQt()
         canvas.mutex.unlock();
         canvas.paintLayer
             = QImage(canvas.actualWidth(), canvas.actualHeight(), QImage::Format_ARGB32_Premultiplied);
+        paintRandomLayer(canvas.paintLayer, quint32(round));
+        canvas.hasPainting = random.bounded(2) == 1;
+        canvas.effectMode = ImageCanvas::EffectMode(random.bounded(4));
         canvas.maskMode = ImageCanvas::MaskMode(random.bounded(5));
         deliver(canvas, frame);
         const QImage expected = referencePipeline(canvas, frame);
         QVERIFY2(samePixels(canvas.currentImage(), expected),
-            qPrintable(QStringLiteral("%1x%2 turn %3 scale %4 offsets %5,%6")
+            qPrintable(QStringLiteral("%1x%2 turn %3 scale %4 offsets %5,%6 painting %7 effect %8")
                            .arg(width)
                            .arg(height)
                            .arg(canvas.rotation)
                            .arg(canvas.scale)
                            .arg(canvas.viewportX)
-                           .arg(canvas.viewportY)));
+                           .arg(canvas.viewportY)
+                           .arg(canvas.hasPainting)
+                           .arg(int(canvas.effectMode))));
     }
 }
 

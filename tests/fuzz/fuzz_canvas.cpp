@@ -1,5 +1,5 @@
 // The canvas frame pipeline: a frame of any size, layout and content, under any effect, mask,
-// rotation, zoom, viewport and widget size, with annotation strokes drawn over it.
+// rotation, reflection, zoom, viewport and widget size, with annotation strokes drawn over it.
 #include "FuzzInput.h"
 
 #include "canvas/ImageCanvas.h"
@@ -50,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     canvas.setViewport(in.number(-2000, 2000), in.number(-2000, 2000));
     for (int strokes = in.number(0, 3); strokes > 0; --strokes)
         stroke(canvas, in);
+    if (in.flag())
+        canvas.mirror();
+    if (in.flag())
+        canvas.flip();
 
     // Content: what is left of the input, repeated over the whole frame.
     const size_t bytes = size_t(width) * size_t(height) * (alpha ? 4 : 3);
