@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 namespace PixelKernels {
 namespace {
 
@@ -108,9 +110,33 @@ inline __m128i load(const uchar* p)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-inline __m128i greyRgb4(__m128i in)
+// Four packed RGB888 pixels into one lane each, a pixel's four bytes at a time, which costs
+// loads rather than shuffles; each lane's top byte is the next pixel's, which the grey ignores.
+inline __m128i loadRgb4(const uchar* p)
 {
-    return packRgb(spread(greyLanes<true>(unpackRgb(in))));
+    const auto pixel = [p](int i) {
+        int bytes;
+        std::memcpy(&bytes, p + 3 * i, sizeof bytes);
+        return _mm_cvtsi32_si128(bytes);
+    };
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(pixel(0), pixel(1)), _mm_unpacklo_epi32(pixel(2), pixel(3)));
+}
+
+// Four greys, one in each lane's low byte, as four RGB888 pixels in the low 12 bytes (the top
+// four clear): each pair of lanes' six bytes from two multiplications by 0x010101.
+inline __m128i packGreys(__m128i grey)
+{
+    const __m128i triple = _mm_set_epi32(0, 0x010101, 0, 0x010101);
+    const __m128i even = _mm_mul_epu32(grey, triple);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(grey, 32), triple);
+    const __m128i pairs = _mm_or_si128(even, _mm_slli_epi64(odd, 24));
+    return _mm_or_si128(_mm_and_si128(pairs, _mm_set_epi64x(0, 0x0000ffffffffffffLL)),
+        _mm_and_si128(_mm_srli_si128(pairs, 2), _mm_set_epi64x(0x00000000ffffffffLL, ~0x0000ffffffffffffLL)));
+}
+
+inline __m128i greyRgb4(const uchar* p)
+{
+    return packGreys(greyLanes<true>(loadRgb4(p)));
 }
 
 // Steps of sixteen pixels while the last 16-byte load stays inside the row; returns the first
@@ -119,11 +145,7 @@ int sse2Rgb888(const uchar* in, uchar* out, int x, int width)
 {
     for (; x + 18 <= width; x += 16) {
         const uchar* p = in + x * 3;
-        const __m128i a = load(p);
-        const __m128i b = load(p + 12);
-        const __m128i c = load(p + 24);
-        const __m128i d = load(p + 36);
-        store48(out + x * 3, greyRgb4(a), greyRgb4(b), greyRgb4(c), greyRgb4(d));
+        store48(out + x * 3, greyRgb4(p), greyRgb4(p + 12), greyRgb4(p + 24), greyRgb4(p + 36));
     }
     return x;
 }
@@ -484,8 +506,8 @@ void scalarOverGrey(const uchar* in, uchar* out, const quint32* layer, int from,
 inline __m128i overGreyRgb4(const quint32* layer, const uchar* p)
 {
     const __m128i lanes
-        = overLanes<false>(swapRedBlue(load(reinterpret_cast<const uchar*>(layer))), unpackRgb(load(p)));
-    return packRgb(spread(greyLanes<true>(lanes)));
+        = overLanes<false>(swapRedBlue(load(reinterpret_cast<const uchar*>(layer))), loadRgb4(p));
+    return packGreys(greyLanes<true>(lanes));
 }
 
 int sse2OverGreyRgb888(const uchar* in, uchar* out, const quint32* layer, int x, int width)
@@ -498,8 +520,7 @@ int sse2OverGreyRgb888(const uchar* in, uchar* out, const quint32* layer, int x,
             _mm_or_si128(
                 load(reinterpret_cast<const uchar*>(s + 8)), load(reinterpret_cast<const uchar*>(s + 12))));
         if (transparent(any))
-            store48(out + x * 3, greyRgb4(load(p)), greyRgb4(load(p + 12)), greyRgb4(load(p + 24)),
-                greyRgb4(load(p + 36)));
+            store48(out + x * 3, greyRgb4(p), greyRgb4(p + 12), greyRgb4(p + 24), greyRgb4(p + 36));
         else
             store48(out + x * 3, overGreyRgb4(s, p), overGreyRgb4(s + 4, p + 12), overGreyRgb4(s + 8, p + 24),
                 overGreyRgb4(s + 12, p + 36));
