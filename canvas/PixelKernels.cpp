@@ -357,16 +357,21 @@ inline bool transparent(__m128i s)
 // Blue and red of each lane exchanged: the layer's memory order is that of ARGB32.
 inline __m128i swapRedBlue(__m128i s)
 {
-    const __m128i outer = _mm_set1_epi32(0xff);
-    return _mm_or_si128(_mm_and_si128(s, _mm_set1_epi32(int(0xff00ff00u))),
-        _mm_or_si128(
-            _mm_and_si128(_mm_srli_epi32(s, 16), outer), _mm_slli_epi32(_mm_and_si128(s, outer), 16)));
+    // Each lane's halves exchanged bring red and blue into each other's byte.
+    const __m128i rotated = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xb1), 0xb1);
+    const __m128i outer = _mm_set1_epi32(0x00ff00ff);
+    return _mm_or_si128(_mm_andnot_si128(outer, s), _mm_and_si128(rotated, outer));
 }
 
+// Strokes are thin: most groups of four that a group of sixteen touches are still transparent,
+// and keep their bytes without the unpacking and packing.
 inline __m128i overRgb4(const quint32* layer, const uchar* p)
 {
-    const __m128i lanes
-        = overLanes<false>(swapRedBlue(load(reinterpret_cast<const uchar*>(layer))), unpackRgb(load(p)));
+    const __m128i s = load(reinterpret_cast<const uchar*>(layer));
+    const __m128i d = load(p);
+    if (transparent(s))
+        return _mm_and_si128(d, _mm_set_epi32(0, -1, -1, -1));
+    const __m128i lanes = overLanes<false>(swapRedBlue(s), unpackRgb(d));
     return packRgb(_mm_and_si128(lanes, _mm_set1_epi32(0xffffff)));
 }
 
