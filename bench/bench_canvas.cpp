@@ -145,15 +145,22 @@ void frameCopy(benchmark::State& state)
     }
 }
 
-// One row kernel over a 1080p frame, by instruction set (0 scalar, as the stage was before it
-// was vectorised; 1 SSE2; 2 AVX2); the second argument picks 32-bit pixels.
+// The instruction set a stage benchmark's first argument picks (0 scalar, as the stage was
+// before it was vectorised; 1 SSE2; 2 AVX2), or none when this processor lacks it.
+bool stageIsa(benchmark::State& state, PixelKernels::Isa& isa)
+{
+    isa = PixelKernels::Isa(state.range(0));
+    if (!PixelKernels::supports(isa))
+        state.SkipWithError("not supported by this processor");
+    return PixelKernels::supports(isa);
+}
+
+// One row kernel over a 1080p frame, by instruction set; the second argument picks 32-bit pixels.
 template<typename Kernel> void rowStage(benchmark::State& state, Kernel kernel)
 {
-    const auto isa = PixelKernels::Isa(state.range(0));
-    if (!PixelKernels::supports(isa)) {
-        state.SkipWithError("not supported by this processor");
+    PixelKernels::Isa isa;
+    if (!stageIsa(state, isa))
         return;
-    }
     const bool argb = state.range(1) != 0;
     const int width = 1920;
     const int height = 1080;
@@ -200,11 +207,9 @@ void compositeStage(benchmark::State& state)
 // reads a shared picture into one of its own; by instruction set and layout as above.
 void mosaicStage(benchmark::State& state)
 {
-    const auto isa = PixelKernels::Isa(state.range(0));
-    if (!PixelKernels::supports(isa)) {
-        state.SkipWithError("not supported by this processor");
+    PixelKernels::Isa isa;
+    if (!stageIsa(state, isa))
         return;
-    }
     const bool argb = state.range(1) != 0;
     const int width = 1920;
     const int height = 1080;

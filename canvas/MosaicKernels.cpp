@@ -279,11 +279,6 @@ __attribute__((target("avx2"))) int avx2Argb32(const Band band, int x)
     return x;
 }
 
-Isa usable(Isa isa)
-{
-    return PixelKernels::supports(isa) ? isa : PixelKernels::bestIsa();
-}
-
 // Each step function works from pixel x while whole steps fit and returns where it stopped; the
 // wider set hands its rest to the narrower one, the scalar loop takes the end and any band short
 // of eight rows. The band comes by value, so that the compiler need not reload it after every
@@ -293,7 +288,7 @@ int vectorSteps(const Band& band, Isa isa, Steps avx2, Steps sse2)
 {
     if (band.rows != cell)
         return 0;
-    switch (usable(isa)) {
+    switch (PixelKernels::usable(isa)) {
     case Isa::Avx2:
         return sse2(band, avx2(band, 0));
     case Isa::Sse2:

@@ -581,11 +581,6 @@ __attribute__((target("avx2"))) int avx2OverGreyArgb32(
     return x;
 }
 
-Isa usable(Isa isa)
-{
-    return supports(isa) ? isa : bestIsa();
-}
-
 // Each step function works from pixel x while its loads stay in the row and returns where it
 // stopped; the wider set hands its rest to the narrower one, the scalar loop takes the end.
 using Steps = int (*)(const uchar* in, uchar* out, int x, int width);
@@ -642,6 +637,11 @@ Isa bestIsa()
 bool supports(Isa isa)
 {
     return isa != Isa::Avx2 || bestIsa() == Isa::Avx2;
+}
+
+Isa usable(Isa isa)
+{
+    return supports(isa) ? isa : bestIsa();
 }
 
 uchar referenceGrey(uint red, uint green, uint blue)

@@ -13,6 +13,8 @@ enum class Isa { Scalar, Sse2, Avx2 };
 // The best the processor runs; the variants it cannot run fall back to it.
 Isa bestIsa();
 bool supports(Isa isa);
+// The set asked for where the processor runs it, else the best it runs.
+Isa usable(Isa isa);
 
 // The grey of the black-and-white effect, trunc(0.114 B + (0.587 G + 0.2989 R)) in double
 // precision as the effect was first defined.

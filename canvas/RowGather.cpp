@@ -24,7 +24,7 @@ RowGather::RowGather(std::vector<qsizetype> offsets, PixelKernels::Isa isa)
     : pixelOffsets(std::move(offsets))
     , furthest(pixelOffsets.empty() ? 0 : *std::max_element(pixelOffsets.begin(), pixelOffsets.end()))
 {
-    if (isa != PixelKernels::Isa::Avx2 || !PixelKernels::supports(isa))
+    if (PixelKernels::usable(isa) != PixelKernels::Isa::Avx2)
         return;
     const int groups = int(pixelOffsets.size()) / group;
     groupStarts.resize(size_t(groups));

@@ -23,8 +23,6 @@ public:
     // the picture's memory [begin, end) is read, nor anything written outside out's pixels.
     void gather(const uchar* row, uchar* out, int from, int to, const uchar* begin, const uchar* end) const;
 
-    const std::vector<qsizetype>& offsets() const { return pixelOffsets; }
-
 private:
     static constexpr int group = 5;
 
