@@ -55,6 +55,10 @@ const bool eventHookInstalled = QInternal::registerCallback(QInternal::EventNoti
 
 extern "C" {
 
+// The sanitizer's own annotations, exported by its runtime.
+void AnnotateIgnoreWritesBegin(const char* file, int line);
+void AnnotateIgnoreWritesEnd(const char* file, int line);
+
 void revuzaMutexLock(QMutex* self) __asm__("_ZN6QMutex4lockEv");
 void revuzaMutexLock(QMutex* self)
 {
@@ -241,7 +245,18 @@ bool revuzaInvokeMethod(
     static const auto next = real<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
     __tsan_release(object);
-    return next(object, slot, type, result);
+    // A queued call's slot object is freed by whichever thread lets go of it last; the receiver
+    // lets go inside Qt, after the call, out of sight, so a free by the poster on its way out
+    // of Qt would seem to race with the call. What the poster does in there is Qt's and ignored
+    // anyway; its free is ignored too.
+    const bool queued = type == Qt::QueuedConnection
+        || (type == Qt::AutoConnection && object->thread() != QThread::currentThread());
+    if (!queued)
+        return next(object, slot, type, result);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+    const bool invoked = next(object, slot, type, result);
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    return invoked;
 }
 
 void revuzaActivate(QObject* sender, const QMetaObject* meta, int index, void** arguments) __asm__(
