@@ -601,6 +601,7 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     // first-level cache from one row to the next.
     constexpr int group = 8;
     constexpr int stretch = 64;
+    constexpr int layerAhead = 4;
     // Each row finished goes into the packed frame too, while it is in the cache.
     const bool packing = packed.data && packed.size == frame;
     const auto rowDone = [&](const uchar* row, int y) {
@@ -636,8 +637,15 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
             const int last = turnedColumns[size_t(p.from + covered - 1)];
             const auto begin = turnedColumns.begin() + p.from;
             const auto end = begin + covered;
+            // Painted runs are short and far apart, too short for the processor to fetch ahead on
+            // its own: the same runs a few rows down are asked for while this row is worked on.
+            const char* below = p.turnedRow + layerAhead < layer.height()
+                ? reinterpret_cast<const char*>(line + first) + layerAhead * layer.bytesPerLine()
+                : nullptr;
             forEachPaintedRun(
                 QPoint(first, p.turnedRow), source.tiles, 0, last - first + 1, [&](int left, int right) {
+                    for (int x = left; below && x < right; x += 16)
+                        _mm_prefetch(below + size_t(x) * 4, _MM_HINT_T0);
                     if (identityColumns) {
                         runs.push_back({ left, right });
                         return;
