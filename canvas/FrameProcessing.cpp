@@ -896,15 +896,25 @@ QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spa
                   });
                   return view;
               };
-        const QImage output = sampled(size, fitted(crop.size(), size), std::move(spare), packed);
-        if (shown) {
-            const QSize onScreen = shownSize(crop.size(), state.display);
-            const QRect inOutput = fitted(crop.size(), size);
-            *shown = onScreen.isEmpty() || onScreen == inOutput.size()
-                ? Shown { output, inOutput }
-                : Shown { sampled(onScreen, QRect(QPoint(), onScreen), QImage(), PackedFrame()),
-                      QRect(QPoint(), onScreen) };
+        const QRect inOutput = fitted(crop.size(), size);
+        const QSize onScreen = shown ? shownSize(crop.size(), state.display) : QSize();
+        const bool viewOfItsOwn = !onScreen.isEmpty() && onScreen != inOutput.size();
+        const auto ownView = [&] {
+            return Shown { sampled(onScreen, QRect(QPoint(), onScreen), QImage(), PackedFrame()),
+                QRect(QPoint(), onScreen) };
+        };
+        // Shown by a view of its own, the output is one frame-sized picture written for nobody.
+        if (viewOfItsOwn && packed.onlyHere && packed.data && packed.size == size && !packed.flipVertical
+            && !packed.hasAlpha && !isArgb(picture)) {
+            sampled(size, inOutput,
+                QImage(packed.data, size.width(), size.height(), size.width() * 3, QImage::Format_RGB888),
+                PackedFrame());
+            *shown = ownView();
+            return QImage();
         }
+        const QImage output = sampled(size, inOutput, std::move(spare), packed);
+        if (shown)
+            *shown = viewOfItsOwn ? ownView() : Shown { output, inOutput };
         return output;
     }
     // The mosaic's cells keep their grid: the part in view, widened to whole cells, is turned,

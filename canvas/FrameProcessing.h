@@ -60,6 +60,9 @@ struct PackedFrame
     QSize size;
     bool flipVertical = false;
     bool hasAlpha = false;
+    // The caller needs the result only here and on the screen: when the screen shows a view of
+    // its own, the result is made in the buffer alone (in its layout, when that is the picture's).
+    bool onlyHere = false;
 };
 
 // The rectangle of the turned picture of the given unturned size that the view shows; empty
@@ -89,6 +92,7 @@ QImage ownedPicture(const QImage& image);
 // With `shown`, also what the screen shows, scaled once from the view itself. A result of its own
 // takes `spare`'s memory when it can, as unpack() does, and is written into `packed` as well when
 // it has the packed frame's size, row by row as it is made; the input itself returned is not.
+// Made in `packed` alone (PackedFrame::onlyHere), the result is returned as a null picture.
 QImage process(QImage picture, const FrameState& state, Shown* shown = nullptr, QImage spare = QImage(),
     const PackedFrame& packed = PackedFrame());
 

@@ -195,30 +195,17 @@ QImage ImageCanvas::runPipeline(
             zoom(centerPoint(), int(scale));
     }
 
-    FrameProcessing::FrameState state;
-    state.rotation = rotation;
-    state.mirrored = mirrored;
-    state.flipped = flipped;
-    state.blank = blank;
-    state.scale = scale;
-    if (working.size() != imageSize && rotation % 2 == 1) {
-        // Shown whole, as at full size, at the smaller picture's own fitting scale.
-        const QSize size = working.size();
-        state.scale = std::min(double(size.width()) / size.height(), double(size.height()) / size.width());
-    }
-    state.viewport = QPoint(viewportX, viewportY);
-    state.effect = effectMode;
-    state.mask = maskMode;
-    state.layer = hasPainting ? &paintLayer : nullptr;
-    state.tiles = &paintTiles;
-    state.display = shownArea;
+    const FrameProcessing::FrameState state = frameState(working.size());
     // Of the picture as it goes through the pipeline: a film rendered smaller is shown whole, and
     // tools that map into the layer always have it at full size.
     shownView = working.isNull() ? QRect() : FrameProcessing::viewCrop(working.size(), state);
     FrameProcessing::Shown shown;
     const uchar* given = working.constBits();
+    FrameProcessing::PackedFrame target = packed;
+    // A snapshot takes the processed picture itself; nothing else does before currentImage().
+    target.onlyHere = !snapshotActive;
     const QImage output
-        = FrameProcessing::process(std::move(working), state, &shown, std::move(spare), packed);
+        = FrameProcessing::process(std::move(working), state, &shown, std::move(spare), target);
     // The pipeline writes the frame's buffer with every result of its own; the picture it was
     // given comes back as it was, which the buffer holds already unless a freeze held another.
     if (output.constBits() == given && given != incoming.constBits())
@@ -233,6 +220,28 @@ QImage ImageCanvas::runPipeline(
     shownScale = scale;
     lastPresented = presented();
     return output;
+}
+
+FrameProcessing::FrameState ImageCanvas::frameState(const QSize& picture)
+{
+    FrameProcessing::FrameState state;
+    state.rotation = rotation;
+    state.mirrored = mirrored;
+    state.flipped = flipped;
+    state.blank = blank;
+    state.scale = scale;
+    if (picture != imageSize && rotation % 2 == 1) {
+        // Shown whole, as at full size, at the smaller picture's own fitting scale.
+        state.scale = std::min(
+            double(picture.width()) / picture.height(), double(picture.height()) / picture.width());
+    }
+    state.viewport = QPoint(viewportX, viewportY);
+    state.effect = effectMode;
+    state.mask = maskMode;
+    state.layer = hasPainting ? &paintLayer : nullptr;
+    state.tiles = &paintTiles;
+    state.display = shownArea;
+    return state;
 }
 
 void ImageCanvas::startAutoRefresh()
@@ -311,7 +320,15 @@ QImage ImageCanvas::currentImage()
         restoreFullSize();
         fullSizeWanted = false;
     }
-    return outputImage.copy();
+    return processedPicture().copy();
+}
+
+const QImage& ImageCanvas::processedPicture()
+{
+    // The last frame was processed into its producer's buffer alone, which has moved on since.
+    if (outputImage.isNull() && !sourceImage.isNull())
+        outputImage = FrameProcessing::process(sourceImage, frameState(sourceImage.size()));
+    return outputImage;
 }
 
 void ImageCanvas::zoom(const QPointF& centre, int level)
@@ -842,13 +859,14 @@ void ImageCanvas::copyClip()
     if (!selection.isValid() || selection.width() * selection.height() < 2 || shownView.isEmpty())
         return;
     // Copied from the output, at the resolution a snapshot has, where the view lies in it.
-    const QRect in = FrameProcessing::fitted(shownView.size(), outputImage.size());
+    const QImage& output = processedPicture();
+    const QRect in = FrameProcessing::fitted(shownView.size(), output.size());
     const auto along = [](int v, int part, int whole) { return int(qint64(v) * part / whole); };
     const QRect copied(QPoint(in.x() + along(selection.left(), in.width(), shownView.width()),
                            in.y() + along(selection.top(), in.height(), shownView.height())),
         QPoint(in.x() + along(selection.right() + 1, in.width(), shownView.width()) - 1,
             in.y() + along(selection.bottom() + 1, in.height(), shownView.height()) - 1));
-    QGuiApplication::clipboard()->setPixmap(QPixmap::fromImage(outputImage.copy(copied)));
+    QGuiApplication::clipboard()->setPixmap(QPixmap::fromImage(output.copy(copied)));
     emit clipDone();
 }
 

@@ -141,6 +141,8 @@ public:
     QTextEdit* textEdit = nullptr;
     QPoint textPosition;
     QImage sourceImage;
+    // The latest processed picture; null while it exists only in the producer's buffer, that is
+    // while the screen shows a view of its own and nothing else has asked for it.
     QImage outputImage;
     // What the widget shows: the view alone at the widget's size, scaled once from the picture.
     QImage displayImage;
@@ -212,6 +214,10 @@ private:
     // smaller at our asking; the result may take `spare`'s memory and is written into `packed`.
     QImage runPipeline(const QImage& incoming, const QSize& fullSize, QImage spare = QImage(),
         const FrameProcessing::PackedFrame& packed = FrameProcessing::PackedFrame());
+    // outputImage, processed again from sourceImage when it was left null; `mutex` held.
+    const QImage& processedPicture();
+    // How the pipeline is to show a picture of the given size now; `mutex` held.
+    FrameProcessing::FrameState frameState(const QSize& picture);
     // With `mutex` held: whether something shown or taken needs the picture's every pixel.
     bool needsFullSize() const;
     // Brings a picture rendered smaller back to its full size at once, for tools that map the

@@ -67,6 +67,8 @@ private slots:
     void spareMemoryOnlyWhenFree();
     void narrowViewLetterboxed_data();
     void narrowViewLetterboxed();
+    void outputInPackedFrameAlone_data();
+    void outputInPackedFrameAlone();
 };
 
 namespace {
@@ -516,6 +518,77 @@ void FrameProcessingTest::narrowViewLetterboxed()
     expected.fill(Qt::black);
     QPainter(&expected).drawImage((picture.width() - view.width()) / 2, 0, view);
     QCOMPARE(process(picture, state), expected);
+}
+
+void FrameProcessingTest::outputInPackedFrameAlone_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<bool>("zoomed");
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<bool>("onlyHere");
+    QTest::addColumn<bool>("flipVertical");
+    QTest::addColumn<bool>("alone");
+    const int rgb = QImage::Format_RGB888;
+    const QSize smaller(90, 60);
+    QTest::newRow("turned, shown smaller") << rgb << 1 << false << smaller << true << false << true;
+    QTest::newRow("zoomed, shown smaller") << rgb << 0 << true << smaller << true << false << true;
+    QTest::newRow("shown larger") << rgb << 0 << false << QSize(400, 300) << true << false << true;
+    QTest::newRow("shown at the output's size")
+        << rgb << 0 << false << QSize(203, 117) << true << false << false;
+    QTest::newRow("display not known") << rgb << 1 << false << QSize() << true << false << false;
+    QTest::newRow("output wanted") << rgb << 1 << false << smaller << false << false << false;
+    QTest::newRow("buffer upside down") << rgb << 1 << false << smaller << true << true << false;
+    QTest::newRow("32-bit picture") << int(QImage::Format_ARGB32) << 2 << false << smaller << true << false
+                                    << false;
+}
+
+// A frame the screen shows by a view of its own is made in the caller's buffer alone when the
+// caller wants it only there, with the same pixels there and on the screen; else it is returned.
+void FrameProcessingTest::outputInPackedFrameAlone()
+{
+    QFETCH(int, format);
+    QFETCH(int, rotation);
+    QFETCH(bool, zoomed);
+    QFETCH(QSize, display);
+    QFETCH(bool, onlyHere);
+    QFETCH(bool, flipVertical);
+    QFETCH(bool, alone);
+
+    const QImage picture = noise(QImage::Format(format), 12);
+    const bool odd = rotation % 2 == 1;
+    const QImage annotations
+        = layer(odd ? picture.size().transposed() : picture.size(), QImage::Format_ARGB32_Premultiplied);
+    FrameState state;
+    state.rotation = rotation;
+    state.layer = &annotations;
+    state.effect = EFFECT_BW;
+    state.mask = MASK_CIRCLE;
+    state.display = display;
+    if (zoomed) {
+        state.scale = 2;
+        state.viewport = QPoint(31, 17);
+    }
+    Shown expectedShown;
+    const QImage expected = process(picture, state, &expectedShown).convertToFormat(QImage::Format_RGB888);
+
+    const int width = picture.width();
+    const int height = picture.height();
+    std::vector<uchar> buffer(size_t(width) * height * 3, uchar(0x5a));
+    Shown shown;
+    const QImage output = process(picture, state, &shown, QImage(),
+        PackedFrame { buffer.data(), picture.size(), flipVertical, false, onlyHere });
+    QCOMPARE(output.isNull(), alone);
+    if (!alone)
+        QCOMPARE(output.convertToFormat(QImage::Format_RGB888), expected);
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = buffer.data() + size_t(flipVertical ? height - 1 - y : y) * width * 3;
+        QVERIFY2(std::memcmp(row, expected.constScanLine(y), size_t(width) * 3) == 0,
+            qPrintable(QString::number(y)));
+    }
+    QCOMPARE(shown.part, expectedShown.part);
+    QCOMPARE(shown.picture.convertToFormat(QImage::Format_RGB888),
+        expectedShown.picture.convertToFormat(QImage::Format_RGB888));
 }
 
 QTEST_GUILESS_MAIN(FrameProcessingTest)

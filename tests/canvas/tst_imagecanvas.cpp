@@ -722,7 +722,8 @@ void TestImageCanvas::viewFitsTheCanvas()
     canvas.mutex.lock();
     canvas.zoom(canvas.centerPoint(), level);
     canvas.mutex.unlock();
-    deliver(canvas, frame);
+    std::vector<uchar> buffer = packed(frame, false, false);
+    canvas.imageCaptured(buffer.data(), frame.width(), frame.height(), false, false);
 
     const QImage expected = referenceShown(canvas, frame, shownAt.size());
     QVERIFY(samePixels(canvas.displayImage, expected));
@@ -732,7 +733,12 @@ void TestImageCanvas::viewFitsTheCanvas()
         QCOMPARE(screen.pixel(shownAt.left() - 1, shownAt.center().y()), qRgb(0, 0, 0));
     if (shownAt.top() > 0)
         QCOMPARE(screen.pixel(shownAt.center().x(), shownAt.top() - 1), qRgb(0, 0, 0));
-    QVERIFY(samePixels(canvas.currentImage(), referencePipeline(canvas, frame)));
+    // What is recorded, saved and printed, whether or not the screen showed it.
+    const QImage output = referencePipeline(canvas, frame);
+    QVERIFY(samePixels(
+        QImage(buffer.data(), frame.width(), frame.height(), frame.width() * 3, QImage::Format_RGB888),
+        output));
+    QVERIFY(samePixels(canvas.currentImage(), output));
 }
 
 void TestImageCanvas::surroundings_data()
