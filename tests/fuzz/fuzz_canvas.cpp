@@ -62,10 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < bytes && remaining > 0; ++i)
         frame[i] = in.rest()[i % remaining];
     canvas.imageCaptured(frame.empty() ? nullptr : frame.data(), width, height, flip, alpha);
+    // Painted, the canvas knows its screen area, and the next frame is fitted to it.
+    canvas.grab();
     canvas.zoomOut();
     canvas.imageCaptured(frame.empty() ? nullptr : frame.data(), width, height, flip, alpha);
-    canvas.autoRefresh();
     canvas.currentImage();
+    canvas.autoRefresh();
     canvas.grab();
     return 0;
 }
