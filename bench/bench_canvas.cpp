@@ -72,7 +72,19 @@ void setUp(ImageCanvas& canvas, Configuration configuration)
         canvas.mirror();
 }
 
-void pipeline(benchmark::State& state)
+// Reads far more memory than the processor's caches hold, so that a frame's pictures are read
+// from memory afterwards, as on a laptop whose cache is smaller than one frame. Only read, so that
+// nothing of it is left to be written back in the time measured.
+void evictCaches()
+{
+    static const std::vector<quint64> elsewhere((size_t(96) << 20) / sizeof(quint64), 1);
+    quint64 sum = 0;
+    for (size_t i = 0; i < elsewhere.size(); i += 8)
+        sum += elsewhere[i];
+    benchmark::DoNotOptimize(sum);
+}
+
+void pipeline(benchmark::State& state, bool fromMemory)
 {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
@@ -84,6 +96,8 @@ void pipeline(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         bytes = frame;
+        if (fromMemory)
+            evictCaches();
         state.ResumeTiming();
         canvas.imageCaptured(bytes.data(), width, height, false, false);
         benchmark::DoNotOptimize(bytes.data());
@@ -134,11 +148,16 @@ void window(benchmark::State& state)
 }
 
 // The reference: one plain copy of a frame.
-void frameCopy(benchmark::State& state)
+void frameCopy(benchmark::State& state, bool fromMemory)
 {
     const std::vector<uchar> frame = frameBytes(int(state.range(0)), int(state.range(1)));
     std::vector<uchar> copy(frame.size());
     for (auto _ : state) {
+        if (fromMemory) {
+            state.PauseTiming();
+            evictCaches();
+            state.ResumeTiming();
+        }
         std::memcpy(copy.data(), frame.data(), frame.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
@@ -314,8 +333,11 @@ BENCHMARK(idleStillPicture)
     ->Iterations(1)
     ->Repetitions(3);
 
-BENCHMARK(frameCopy)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(pipeline)->Apply(configurations)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(frameCopy, inCache, false)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(pipeline, inCache, false)->Apply(configurations)->Unit(benchmark::kMicrosecond);
+// Each round's frame, pictures and layer read from memory, the copy's too.
+BENCHMARK_CAPTURE(frameCopy, fromMemory, true)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(pipeline, fromMemory, true)->Apply(configurations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullScreen)->Apply(screens)->Unit(benchmark::kMicrosecond);
 BENCHMARK(window)->Apply(cameras)->Unit(benchmark::kMicrosecond);
 BENCHMARK(greyStage)
