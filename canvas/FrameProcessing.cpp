@@ -128,17 +128,9 @@ void forEachPaintedRun(const QPoint& offset, const LayerTiles* tiles, int y, int
         function(0, width);
         return;
     }
-    constexpr int side = LayerTiles::side;
     const int ly = offset.y() + y;
-    const int last = (offset.x() + width - 1) / side;
-    for (int tx = offset.x() / side; tx <= last; ++tx) {
-        if (!tiles->painted(tx, ly / side))
-            continue;
-        const int from = std::max(tx * side, offset.x()) - offset.x();
-        while (tx < last && tiles->painted(tx + 1, ly / side))
-            ++tx;
-        function(from, std::min((tx + 1) * side, offset.x() + width) - offset.x());
-    }
+    tiles->forEachRun(ly, offset.x(), offset.x() + width,
+        [&](int from, int to) { function(from - offset.x(), to - offset.x()); });
 }
 
 // How much of the picture, from its top left, lies under the layer placed at `offset`.
@@ -379,6 +371,20 @@ void viewRow(const uchar* in, uchar* out, int width, const quint32* layer, const
             std::memcpy(out + size_t(from) * bpp, in + size_t(from) * bpp, size_t(to - from) * bpp);
     };
     int done = 0;
+    if (effect == EFFECT_COLOR && !runs.empty()) {
+        // One copy of the whole row, the runs then painted on it in place: far fewer calls than
+        // copying gap by gap.
+        if (in != out)
+            std::memcpy(out, in, size_t(width) * bpp);
+        for (Run run : runs) {
+            const int from = std::max(run.from, done);
+            if (from >= run.to)
+                continue;
+            done = stretched(from, run.to, covered);
+            blendSpan<Layout>(layer, out, from, done);
+        }
+        return;
+    }
     for (Run run : runs) {
         const int from = std::max(run.from, done);
         if (from >= run.to)

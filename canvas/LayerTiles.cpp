@@ -5,23 +5,18 @@
 
 void LayerTiles::update(const QImage& layer)
 {
-    if (layer.cacheKey() == key && layer.size() == size && !occupied.empty())
+    if (layer.cacheKey() == key && layer.size() == size && !rowStart.empty())
         return;
     key = layer.cacheKey();
     size = layer.size();
-    columns = (size.width() + side - 1) / side;
-    const int rows = (size.height() + side - 1) / side;
-    occupied.assign(size_t(columns) * size_t(rows), false);
+    rowStart.assign(1, 0);
+    runs.clear();
     const int width = size.width();
     for (int y = 0; y < size.height(); ++y) {
         const uchar* line = layer.constScanLine(y);
-        const size_t first = size_t(y / side) * columns;
-        for (int tx = 0; tx < columns; ++tx) {
-            if (occupied[first + size_t(tx)])
-                continue;
-            const int from = tx * side;
+        for (int from = 0; from < width; from += side) {
             const int count = std::min(side, width - from);
-            // Eight bytes at a time; a tile row is whole pixels, so any odd pixel is the last.
+            // Eight bytes at a time; a tile is whole pixels, so any odd pixel is the last.
             const uchar* p = line + size_t(from) * 4;
             quint64 any = 0;
             int i = 0;
@@ -35,7 +30,13 @@ void LayerTiles::update(const QImage& layer)
                 std::memcpy(&last, p + i * 4, 4);
                 any |= last;
             }
-            occupied[first + size_t(tx)] = any != 0;
+            if (any == 0)
+                continue;
+            if (runs.size() > size_t(rowStart.back()) && runs.back().to + joined >= from)
+                runs.back().to = from + count;
+            else
+                runs.push_back({ from, from + count });
         }
+        rowStart.push_back(int(runs.size()));
     }
 }

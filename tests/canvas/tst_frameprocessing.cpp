@@ -366,8 +366,8 @@ void FrameProcessingTest::tiledCompositeMatchesWhole_data()
     QTest::newRow("32-bit, offset across tiles") << int(QImage::Format_ARGB32) << QPoint(33, 31);
 }
 
-// Paint in scattered spots, straddling tile edges and at the layer's ragged right and bottom:
-// compositing over the painted tiles alone gives what compositing everything does.
+// Paint in scattered spots, straddling tile edges, near and far apart, and at the layer's ragged
+// right and bottom: compositing over the painted tiles alone gives what compositing everything does.
 void FrameProcessingTest::tiledCompositeMatchesWhole()
 {
     QFETCH(int, format);
@@ -378,6 +378,8 @@ void FrameProcessingTest::tiledCompositeMatchesWhole()
     {
         QPainter painter(&over);
         painter.fillRect(QRect(30, 30, 4, 4), QColor(250, 20, 20, 200));
+        // Close enough to be read in one run with the spot before it, over the gap between.
+        painter.fillRect(QRect(61, 31, 2, 6), QColor(20, 250, 20, 120));
         painter.fillRect(QRect(over.width() - 3, over.height() - 2, 3, 2), Qt::green);
         painter.setPen(QPen(QColor(0, 0, 255, 90), 3));
         painter.drawLine(QPoint(100, 0), QPoint(140, over.height()));
