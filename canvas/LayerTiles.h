@@ -8,10 +8,10 @@
 
 // Which stretches of each row of an annotation layer hold any painted (non-transparent) pixel, so
 // that compositing can skip the rest without reading it. A row is judged in tiles of `side`
-// pixels, one cache line of the layer; a painted tile joins the run of any painted tile up to
-// `joined` pixels to its left. The map is rebuilt when the layer given is another image or has
-// been written since: QImage's cache key changes on every write access, including each QPainter
-// begun on it. Not thread-safe; the canvas uses it under its mutex.
+// pixels, one cache line of the layer; a painted tile joins the run before it when that run ends
+// at most `joined` pixels to its left. The map is rebuilt when the layer given is another image or
+// has been written since: QImage's cache key changes on every write access, including each
+// QPainter begun on it. Not thread-safe; the canvas uses it under its mutex.
 class LayerTiles
 {
 public:
