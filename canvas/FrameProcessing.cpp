@@ -370,21 +370,13 @@ void viewRow(const uchar* in, uchar* out, int width, const quint32* layer, const
         else if (in != out && to > from)
             std::memcpy(out + size_t(from) * bpp, in + size_t(from) * bpp, size_t(to - from) * bpp);
     };
-    int done = 0;
-    if (effect == EFFECT_COLOR && !runs.empty()) {
+    if (effect == EFFECT_COLOR && in != out && !runs.empty()) {
         // One copy of the whole row, the runs then painted on it in place: far fewer calls than
         // copying gap by gap.
-        if (in != out)
-            std::memcpy(out, in, size_t(width) * bpp);
-        for (Run run : runs) {
-            const int from = std::max(run.from, done);
-            if (from >= run.to)
-                continue;
-            done = stretched(from, run.to, covered);
-            blendSpan<Layout>(layer, out, from, done);
-        }
-        return;
+        std::memcpy(out, in, size_t(width) * bpp);
+        in = out;
     }
+    int done = 0;
     for (Run run : runs) {
         const int from = std::max(run.from, done);
         if (from >= run.to)
