@@ -600,8 +600,17 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     constexpr int group = 8;
     constexpr int stretch = 64;
     constexpr int layerAhead = 4;
-    // Each row finished goes into the packed frame too, while it is in the cache.
-    const bool packing = packed.data && packed.size == frame;
+    // An unturned, unscaled, unmasked view is worked row by row in place in a packed frame that
+    // holds the picture, and copied out from there: without an effect only the painted runs are
+    // written, where the output would have been copied into the frame whole.
+    const bool inPacked = packed.holdsPicture && packed.data && packed.size == picture.size()
+        && !packed.flipVertical && packed.hasAlpha == (bpp == 4) && obpp == bpp && mask == MASK_NONE
+        && frame == picture.size() && !letterbox && crop == picture.rect() && a.start == 0
+        && a.rowStep == picture.bytesPerLine() && a.columnStep == bpp;
+    // The output may be the packed frame itself; any other output row goes there too while it is
+    // in the cache.
+    const bool packedIsOutput = packed.data && packed.data == output.constBits();
+    const bool packing = packed.data && packed.size == frame && !packedIsOutput && !inPacked;
     const auto rowDone = [&](const uchar* row, int y) {
         if (packing)
             packRow(row, toArgb, W, packed, y);
@@ -623,8 +632,10 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     std::vector<Run> runs;
     const auto finishRow = [&](const Pending& p) {
         const int count = p.to - p.from;
-        const uchar* in
-            = contiguous ? bits + a.start + p.turnedRow * a.rowStep + offsets[size_t(p.from)] : p.out;
+        uchar* held = inPacked ? packed.data + size_t(p.y) * W * bpp : nullptr;
+        const uchar* in = held ? held
+            : contiguous       ? bits + a.start + p.turnedRow * a.rowStep + offsets[size_t(p.from)]
+                               : p.out;
         // The painted runs of the layer row over this one, in the row's own pixels.
         const quint32* layerRow = nullptr;
         const int covered = std::max(0, std::min(p.to, layered) - p.from);
@@ -661,7 +672,13 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
                 layerRow = layerPixels.data();
             }
         }
-        viewRow<Layout>(in, p.out, count, layerRow, runs, covered, source.effect);
+        if (held) {
+            viewRow<Layout>(held, held, count, layerRow, runs, covered, source.effect);
+            if (!packedIsOutput)
+                std::memcpy(p.out, held, size_t(count) * bpp);
+        } else {
+            viewRow<Layout>(in, p.out, count, layerRow, runs, covered, source.effect);
+        }
         if (obpp != bpp) {
             // 32-bit pixels letterboxed into the 24-bit output.
             uchar* o = p.row + size_t(ox + p.from) * 3;
@@ -736,8 +753,8 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
                 std::fill(o, o + ox + from, 0xff000000u);
                 std::fill(o + ox + to, o + W, 0xff000000u);
             } else {
-                std::memset(d, 0, size_t(ox + from) * 3);
-                std::memset(d + (ox + to) * 3, 0, size_t(W - ox - to) * 3);
+                blacken<Rgb888Layout>(d, 0, ox + from);
+                blacken<Rgb888Layout>(d, ox + to, W);
             }
             if (to > from) {
                 uchar* out = obpp == bpp ? d + size_t(ox + from) * bpp
@@ -906,7 +923,7 @@ QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spa
             && !packed.hasAlpha && !isArgb(picture)) {
             sampled(size, inOutput,
                 QImage(packed.data, size.width(), size.height(), size.width() * 3, QImage::Format_RGB888),
-                PackedFrame());
+                packed);
             *shown = ownView();
             return QImage();
         }

@@ -63,6 +63,9 @@ struct PackedFrame
     // The caller needs the result only here and on the screen: when the screen shows a view of
     // its own, the result is made in the buffer alone (in its layout, when that is the picture's).
     bool onlyHere = false;
+    // The buffer holds the picture given, pixel for pixel (the frame it was unpacked from): where
+    // the result keeps the picture's pixels they need no writing there.
+    bool holdsPicture = false;
 };
 
 // The rectangle of the turned picture of the given unturned size that the view shows; empty

@@ -204,6 +204,8 @@ QImage ImageCanvas::runPipeline(
     FrameProcessing::PackedFrame target = packed;
     // A snapshot takes the processed picture itself; nothing else does before currentImage().
     target.onlyHere = !snapshotActive;
+    // Unless a freeze or a frame scaled up stands in for it, the picture is the buffer's own.
+    target.holdsPicture = packed.data && !working.isNull() && given == incoming.constBits();
     const QImage output
         = FrameProcessing::process(std::move(working), state, &shown, std::move(spare), target);
     // The pipeline writes the frame's buffer with every result of its own; the picture it was

@@ -69,6 +69,8 @@ private slots:
     void narrowViewLetterboxed();
     void outputInPackedFrameAlone_data();
     void outputInPackedFrameAlone();
+    void packedFrameHoldingThePicture_data();
+    void packedFrameHoldingThePicture();
 };
 
 namespace {
@@ -588,6 +590,88 @@ void FrameProcessingTest::outputInPackedFrameAlone()
         QVERIFY2(std::memcmp(row, expected.constScanLine(y), size_t(width) * 3) == 0,
             qPrintable(QString::number(y)));
     }
+    QCOMPARE(shown.part, expectedShown.part);
+    QCOMPARE(shown.picture.convertToFormat(QImage::Format_RGB888),
+        expectedShown.picture.convertToFormat(QImage::Format_RGB888));
+}
+
+void FrameProcessingTest::packedFrameHoldingThePicture_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("tiled");
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<bool>("zoomed");
+    QTest::addColumn<bool>("flipVertical");
+    QTest::addColumn<QSize>("display");
+    const int rgb = QImage::Format_RGB888;
+    const int argb = QImage::Format_ARGB32;
+    const int colour = EFFECT_COLOR;
+    const int none = MASK_NONE;
+    const QSize unknown;
+    // Painted in place in the buffer:
+    QTest::newRow("painted") << rgb << true << false << colour << none << false << false << unknown;
+    QTest::newRow("painted, no map") << rgb << false << false << colour << none << false << false << unknown;
+    QTest::newRow("painted, 32-bit") << argb << true << false << colour << none << false << false << unknown;
+    QTest::newRow("painted, shown smaller")
+        << rgb << true << false << colour << none << false << false << QSize(90, 60);
+    // Where the view changes more than the painted pixels, the buffer is written whole:
+    QTest::newRow("mirrored") << rgb << true << true << colour << none << false << false << unknown;
+    QTest::newRow("black and white") << rgb << true << false << int(EFFECT_BW) << none << false << false
+                                     << unknown;
+    QTest::newRow("masked") << rgb << true << false << colour << int(MASK_LEFT) << false << false << unknown;
+    QTest::newRow("zoomed") << rgb << true << false << colour << none << true << false << unknown;
+    QTest::newRow("buffer upside down") << rgb << true << false << colour << none << false << true << unknown;
+}
+
+// A buffer that holds the picture itself, as the frame it was unpacked from, ends up with the
+// same result as one that does not, whether only the painted pixels are written there or all.
+void FrameProcessingTest::packedFrameHoldingThePicture()
+{
+    QFETCH(int, format);
+    QFETCH(bool, tiled);
+    QFETCH(bool, mirrored);
+    QFETCH(int, effect);
+    QFETCH(int, mask);
+    QFETCH(bool, zoomed);
+    QFETCH(bool, flipVertical);
+    QFETCH(QSize, display);
+
+    const QImage picture = noise(QImage::Format(format), 21);
+    const QImage annotations = layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    LayerTiles tiles;
+    FrameState state;
+    state.mirrored = mirrored;
+    state.layer = &annotations;
+    state.tiles = tiled ? &tiles : nullptr;
+    state.effect = EffectMode(effect);
+    state.mask = MaskMode(mask);
+    state.display = display;
+    if (zoomed) {
+        state.scale = 2;
+        state.viewport = QPoint(31, 17);
+    }
+    Shown expectedShown;
+    const QImage expected = process(picture, state, &expectedShown);
+
+    const bool argb = format == QImage::Format_ARGB32;
+    const int width = picture.width();
+    const int height = picture.height();
+    const size_t line = size_t(width) * (argb ? 4 : 3);
+    std::vector<uchar> buffer(line * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(
+            buffer.data() + size_t(flipVertical ? height - 1 - y : y) * line, picture.constScanLine(y), line);
+    PackedFrame packed { buffer.data(), picture.size(), flipVertical, argb, !display.isEmpty() };
+    packed.holdsPicture = true;
+    Shown shown;
+    const QImage output = process(picture, state, &shown, QImage(), packed);
+    if (!output.isNull())
+        QCOMPARE(output, expected);
+    const QImage inBuffer(
+        buffer.data(), width, height, int(line), argb ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    QCOMPARE(flipVertical ? inBuffer.mirrored() : inBuffer, expected.convertToFormat(inBuffer.format()));
     QCOMPARE(shown.part, expectedShown.part);
     QCOMPARE(shown.picture.convertToFormat(QImage::Format_RGB888),
         expectedShown.picture.convertToFormat(QImage::Format_RGB888));

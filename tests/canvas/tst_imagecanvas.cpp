@@ -486,6 +486,19 @@ void TestImageCanvas::freeze()
     QVERIFY(samePixels(unpacked(wide, 80, 60, false, true), larger));
     QCOMPARE(wide[3], uchar(255));
 
+    // Painted over, it is the frozen picture that is painted into the buffer, not the frame in it.
+    {
+        const QMutexLocker locker(&canvas.mutex);
+        QPainter(&canvas.paintLayer).fillRect(8, 8, 20, 10, Qt::red);
+        canvas.hasPainting = true;
+    }
+    bytes = packed(other, false, false);
+    canvas.imageCaptured(bytes.data(), 64, 48, false, false);
+    QImage painted = held.convertToFormat(QImage::Format_RGB888);
+    QPainter(&painted).fillRect(8, 8, 20, 10, Qt::red);
+    QVERIFY(samePixels(canvas.currentImage(), painted));
+    QVERIFY(samePixels(unpacked(bytes, 64, 48, false, false), painted));
+
     canvas.frozen = false;
     deliver(canvas, larger);
     QVERIFY(samePixels(canvas.currentImage(), larger));
