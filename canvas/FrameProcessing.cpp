@@ -401,13 +401,19 @@ void viewRow(const uchar* in, uchar* out, int width, const quint32* layer, const
     plain(done, width);
 }
 
-// Row y of a picture (32-bit when `argb`) into the packed frame, in its layout.
-void packRow(const uchar* s, bool argb, int width, const PackedFrame& packed, int y)
+// Pixels [from, to) of row y of a picture (32-bit when `argb`) into the packed frame, in its
+// layout; `s` is the row's start.
+void packRow(const uchar* s, bool argb, int from, int to, const PackedFrame& packed, int y)
 {
-    const size_t bytes = size_t(width) * (packed.hasAlpha ? 4 : 3);
-    uchar* d = packed.data + size_t(packed.flipVertical ? packed.size.height() - 1 - y : y) * bytes;
+    const int inBytes = argb ? 4 : 3;
+    const int outBytes = packed.hasAlpha ? 4 : 3;
+    const int width = to - from;
+    s += size_t(from) * inBytes;
+    uchar* d = packed.data
+        + size_t(packed.flipVertical ? packed.size.height() - 1 - y : y) * packed.size.width() * outBytes
+        + size_t(from) * outBytes;
     if (!packed.hasAlpha && !argb) {
-        std::memcpy(d, s, bytes);
+        std::memcpy(d, s, size_t(width) * 3);
     } else if (packed.hasAlpha && argb) {
         const quint32* p = reinterpret_cast<const quint32*>(s);
         for (int x = 0; x < width; ++x) {
@@ -428,6 +434,24 @@ void packRow(const uchar* s, bool argb, int width, const PackedFrame& packed, in
             d[2] = s[Argb32Layout::b];
         }
     }
+}
+
+// Pixels [from, to) of row y of the packed frame black.
+void packBlack(int from, int to, const PackedFrame& packed, int y)
+{
+    if (from >= to)
+        return;
+    const int bytes = packed.hasAlpha ? 4 : 3;
+    uchar* d = packed.data
+        + size_t(packed.flipVertical ? packed.size.height() - 1 - y : y) * packed.size.width() * bytes
+        + size_t(from) * bytes;
+    if (!packed.hasAlpha) {
+        std::memset(d, 0, size_t(to - from) * 3);
+        return;
+    }
+    const quint32 black = 0xff000000u;
+    for (int x = from; x < to; ++x, d += 4)
+        std::memcpy(d, &black, 4);
 }
 
 // A picture of the given size and format, in `spare`'s memory when nothing else holds it.
@@ -558,7 +582,8 @@ ViewSource finished(const QImage& picture)
 // annotations and these effects change each pixel alone, and the scale only picks pixels).
 template<typename Layout>
 QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, const QSize& frame,
-    const QRect& placed, QImage spare = QImage(), const PackedFrame& packed = PackedFrame())
+    const QRect& placed, QImage spare = QImage(), const PackedFrame& packed = PackedFrame(),
+    const QRect& spareBlackOutside = QRect())
 {
     constexpr int bpp = Layout::bpp;
     const QImage& picture = source.picture;
@@ -570,7 +595,11 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     const bool letterbox = placed != QRect(QPoint(), frame);
     // Letterboxing draws onto a fresh RGB888 picture; everything else keeps the working format.
     const bool toArgb = !letterbox && bpp == 4;
+    const uchar* spareBits = spare.constBits();
     QImage output = reused(std::move(spare), frame, letterbox ? QImage::Format_RGB888 : picture.format());
+    // Bars that the spare holds black from the frame before are left as they are.
+    const bool barsKept
+        = letterbox && spareBits && output.constBits() == spareBits && spareBlackOutside == placed;
     const int obpp = toArgb ? 4 : 3;
     const int sw = placed.width();
     const int sh = placed.height();
@@ -611,9 +640,14 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     // in the cache.
     const bool packedIsOutput = packed.data && packed.data == output.constBits();
     const bool packing = packed.data && packed.size == frame && !packedIsOutput && !inPacked;
+    // The bars go into the packed frame as black, not copied from the output, which may not
+    // have been written there this frame.
     const auto rowDone = [&](const uchar* row, int y) {
-        if (packing)
-            packRow(row, toArgb, W, packed, y);
+        if (!packing)
+            return;
+        packBlack(0, ox, packed, y);
+        packRow(row, toArgb, ox, ox + sw, packed, y);
+        packBlack(ox + sw, W, packed, y);
     };
     struct Pending
     {
@@ -716,7 +750,10 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
         }
         for (int i = 0; i < waiting; ++i) {
             const Pending& p = pending[i];
-            if (p.turnedRow < 0)
+            if (p.turnedRow < 0 && barsKept)
+                std::memcpy(p.row + size_t(ox) * obpp, p.row + size_t(ox) * obpp - output.bytesPerLine(),
+                    size_t(sw) * obpp);
+            else if (p.turnedRow < 0)
                 std::memcpy(p.row, p.row - output.bytesPerLine(), size_t(W) * obpp);
             else
                 finishRow(p);
@@ -729,8 +766,10 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     for (int y = 0; y < H; ++y) {
         uchar* d = output.scanLine(y);
         if (y < oy || y >= oy + sh) {
-            std::memset(d, 0, size_t(W) * obpp);
-            rowDone(d, y);
+            if (!barsKept)
+                std::memset(d, 0, size_t(W) * obpp);
+            if (packing)
+                packBlack(0, W, packed, y);
             continue;
         }
         const int vy = rows[size_t(y - oy)];
@@ -753,8 +792,8 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
                 std::fill(o, o + ox + from, 0xff000000u);
                 std::fill(o + ox + to, o + W, 0xff000000u);
             } else {
-                blacken<Rgb888Layout>(d, 0, ox + from);
-                blacken<Rgb888Layout>(d, ox + to, W);
+                blacken<Rgb888Layout>(d, barsKept ? ox : 0, ox + from);
+                blacken<Rgb888Layout>(d, ox + to, barsKept ? ox + sw : W);
             }
             if (to > from) {
                 uchar* out = obpp == bpp ? d + size_t(ox + from) * bpp
@@ -869,7 +908,8 @@ QImage ownedPicture(const QImage& image)
     return picture;
 }
 
-QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spare, const PackedFrame& packed)
+QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spare, const PackedFrame& packed,
+    const QRect& spareBlackOutside)
 {
     if (shown)
         *shown = Shown();
@@ -902,15 +942,15 @@ QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spa
         }
         const ViewSource source { picture, state.rotation, state.mirrored, state.flipped,
             premultipliedLayer(state.layer), state.tiles, state.effect };
-        const auto sampled
-            = [&](const QSize& frame, const QRect& placed, QImage into, const PackedFrame& also) {
-                  QImage view;
-                  withLayout(picture, [&](auto layout) {
-                      view = sampledView<decltype(layout)>(
-                          source, crop, state.mask, frame, placed, std::move(into), also);
-                  });
-                  return view;
-              };
+        const auto sampled = [&](const QSize& frame, const QRect& placed, QImage into,
+                                 const PackedFrame& also, const QRect& intoBlackOutside = QRect()) {
+            QImage view;
+            withLayout(picture, [&](auto layout) {
+                view = sampledView<decltype(layout)>(
+                    source, crop, state.mask, frame, placed, std::move(into), also, intoBlackOutside);
+            });
+            return view;
+        };
         const QRect inOutput = fitted(crop.size(), size);
         const QSize onScreen = shown ? shownSize(crop.size(), state.display) : QSize();
         const bool viewOfItsOwn = !onScreen.isEmpty() && onScreen != inOutput.size();
@@ -927,7 +967,7 @@ QImage process(QImage picture, const FrameState& state, Shown* shown, QImage spa
             *shown = ownView();
             return QImage();
         }
-        const QImage output = sampled(size, inOutput, std::move(spare), packed);
+        const QImage output = sampled(size, inOutput, std::move(spare), packed, spareBlackOutside);
         if (shown)
             *shown = viewOfItsOwn ? ownView() : Shown { output, inOutput };
         return output;
@@ -1027,7 +1067,7 @@ void writeBack(const QImage& picture, const PackedFrame& packed)
         return;
     const bool argb = isArgb(picture);
     for (int y = 0; y < picture.height(); ++y)
-        packRow(picture.constScanLine(y), argb, picture.width(), packed, y);
+        packRow(picture.constScanLine(y), argb, 0, picture.width(), packed, y);
 }
 
 } // namespace FrameProcessing

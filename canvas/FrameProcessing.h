@@ -95,9 +95,11 @@ QImage ownedPicture(const QImage& image);
 // With `shown`, also what the screen shows, scaled once from the view itself. A result of its own
 // takes `spare`'s memory when it can, as unpack() does, and is written into `packed` as well when
 // it has the packed frame's size, row by row as it is made; the input itself returned is not.
-// Made in `packed` alone (PackedFrame::onlyHere), the result is returned as a null picture.
+// Made in `packed` alone (PackedFrame::onlyHere), the result is returned as a null picture. A
+// letterboxed result leaves its bars alone in a spare that is black outside `spareBlackOutside`
+// (where the frame before placed its view) when this frame places its view there too.
 QImage process(QImage picture, const FrameState& state, Shown* shown = nullptr, QImage spare = QImage(),
-    const PackedFrame& packed = PackedFrame());
+    const PackedFrame& packed = PackedFrame(), const QRect& spareBlackOutside = QRect());
 
 // The stages process() chains; each also works on its own.
 QImage rotated(const QImage& picture, int quarterTurns);

@@ -206,8 +206,9 @@ QImage ImageCanvas::runPipeline(
     target.onlyHere = !snapshotActive;
     // Unless a freeze or a frame scaled up stands in for it, the picture is the buffer's own.
     target.holdsPicture = packed.data && !working.isNull() && given == incoming.constBits();
-    const QImage output
-        = FrameProcessing::process(std::move(working), state, &shown, std::move(spare), target);
+    // The spare, when given, is the output of the frame before.
+    const QImage output = FrameProcessing::process(
+        std::move(working), state, &shown, std::move(spare), target, outputViewPart);
     // The pipeline writes the frame's buffer with every result of its own; the picture it was
     // given comes back as it was, which the buffer holds already unless a freeze held another.
     if (output.constBits() == given && given != incoming.constBits())
@@ -217,6 +218,7 @@ QImage ImageCanvas::runPipeline(
     if (snapshotActive && !sourceScaledUp)
         takeSnapshot(output);
     outputImage = output;
+    outputViewPart = output.isNull() ? QRect() : FrameProcessing::fitted(shownView.size(), output.size());
     displayImage = shown.picture;
     displayPart = shown.part;
     shownScale = scale;

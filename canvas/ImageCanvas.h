@@ -144,6 +144,8 @@ public:
     // The latest processed picture; null while it exists only in the producer's buffer, that is
     // while the screen shows a view of its own and nothing else has asked for it.
     QImage outputImage;
+    // Where the view lies in outputImage, which is black around it; empty when not known.
+    QRect outputViewPart;
     // What the widget shows: the view alone at the widget's size, scaled once from the picture.
     QImage displayImage;
     // The part of the turned picture in view in displayImage, in layer pixels; its size is the

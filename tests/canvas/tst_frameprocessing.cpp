@@ -71,6 +71,8 @@ private slots:
     void outputInPackedFrameAlone();
     void packedFrameHoldingThePicture_data();
     void packedFrameHoldingThePicture();
+    void barsKeptInTheSpare_data();
+    void barsKeptInTheSpare();
 };
 
 namespace {
@@ -675,6 +677,59 @@ void FrameProcessingTest::packedFrameHoldingThePicture()
     QCOMPARE(shown.part, expectedShown.part);
     QCOMPARE(shown.picture.convertToFormat(QImage::Format_RGB888),
         expectedShown.picture.convertToFormat(QImage::Format_RGB888));
+}
+
+void FrameProcessingTest::barsKeptInTheSpare_data()
+{
+    QTest::addColumn<int>("rotationBefore");
+    QTest::addColumn<int>("maskBefore");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<bool>("zoomed");
+    const int none = MASK_NONE;
+    QTest::newRow("turned, the same view") << 1 << none << 1 << none << false;
+    QTest::newRow("turned the other way") << 1 << none << 3 << none << false;
+    QTest::newRow("masked before") << 1 << int(MASK_CIRCLE) << 1 << none << false;
+    QTest::newRow("masked now") << 3 << none << 3 << int(MASK_RECTANGLE) << false;
+    QTest::newRow("turned, no bars before") << 0 << int(MASK_LEFT) << 1 << none << false;
+    QTest::newRow("turned and zoomed, other bars") << 1 << none << 1 << none << true;
+}
+
+// A letterboxed output made in the output of the frame before, as the canvas hands it over with
+// where its view lay, is the output made afresh, in the spare and in the packed frame alike.
+void FrameProcessingTest::barsKeptInTheSpare()
+{
+    QFETCH(int, rotationBefore);
+    QFETCH(int, maskBefore);
+    QFETCH(int, rotation);
+    QFETCH(int, mask);
+    QFETCH(bool, zoomed);
+
+    FrameState before;
+    before.rotation = rotationBefore;
+    before.mask = MaskMode(maskBefore);
+    const QImage first = noise(QImage::Format_RGB888, 31);
+    QImage spare = process(first, before);
+    const QRect part = fitted(viewCrop(first.size(), before).size(), first.size());
+    FrameState state;
+    state.rotation = rotation;
+    state.mask = MaskMode(mask);
+    if (zoomed) {
+        state.scale = 1.5;
+        state.viewport = QPoint(11, 23);
+    }
+    const QImage second = noise(QImage::Format_RGB888, 32);
+    const QImage expected = process(second, state);
+
+    const uchar* memory = spare.constBits();
+    std::vector<uchar> buffer(size_t(second.width()) * second.height() * 3, uchar(0x5a));
+    const QImage output = process(
+        second, state, nullptr, std::move(spare), PackedFrame { buffer.data(), second.size() }, part);
+    QCOMPARE(output.constBits(), memory);
+    QCOMPARE(output, expected);
+    QCOMPARE(
+        QImage(buffer.data(), second.width(), second.height(), second.width() * 3, QImage::Format_RGB888),
+        expected);
 }
 
 QTEST_GUILESS_MAIN(FrameProcessingTest)

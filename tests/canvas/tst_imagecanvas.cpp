@@ -238,6 +238,7 @@ private slots:
     void pixelLayouts_data();
     void pixelLayouts();
     void freeze();
+    void viewChangedBetweenFrames();
     void effectValues_data();
     void effectValues();
     void mosaicCells();
@@ -502,6 +503,30 @@ void TestImageCanvas::freeze()
     canvas.frozen = false;
     deliver(canvas, larger);
     QVERIFY(samePixels(canvas.currentImage(), larger));
+}
+
+// Frame after frame the output is made in the one before; its letterbox follows the view.
+void TestImageCanvas::viewChangedBetweenFrames()
+{
+    ImageCanvas canvas;
+    const auto mask = [&](ImageCanvas::MaskMode mode) {
+        return [&canvas, mode] {
+            const QMutexLocker locker(&canvas.mutex);
+            canvas.maskMode = mode;
+        };
+    };
+    const auto turn = [&] { canvas.rotate(); };
+    const std::vector<std::function<void()>> changes { mask(ImageCanvas::MASK_LEFT), turn, [] {},
+        [&] { canvas.zoomIn(); }, [&] { canvas.zoomOut(); }, mask(ImageCanvas::MASK_CIRCLE), turn, turn };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        const QImage frame = noise(96, 54, quint32(i));
+        std::vector<uchar> bytes = packed(frame, false, false);
+        canvas.imageCaptured(bytes.data(), 96, 54, false, false);
+        const QImage expected = referencePipeline(canvas, frame);
+        QVERIFY2(samePixels(canvas.outputImage, expected), qPrintable(QString::number(i)));
+        QVERIFY2(samePixels(unpacked(bytes, 96, 54, false, false), expected), qPrintable(QString::number(i)));
+    }
 }
 
 void TestImageCanvas::effectValues_data()
