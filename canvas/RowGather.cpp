@@ -18,6 +18,32 @@ __attribute__((target("ssse3"))) void shuffleGroups(const uchar* row, uchar* out
     }
 }
 
+// Pixels [x, stop) into `out` one by one, those before `wideUntil` four bytes a move (each store's
+// last byte written over by the next pixel's), four to a step; returns where the next one goes.
+// Everything in registers: through a closure, each store could be taken to change what it holds.
+uchar* pixelByPixel(const uchar* row, uchar* out, const qsizetype* offsets, int x, int stop, int wideUntil)
+{
+    for (; x + 4 <= wideUntil; x += 4, out += 12) {
+        quint32 a, b, c, d;
+        std::memcpy(&a, row + offsets[x], 4);
+        std::memcpy(&b, row + offsets[x + 1], 4);
+        std::memcpy(&c, row + offsets[x + 2], 4);
+        std::memcpy(&d, row + offsets[x + 3], 4);
+        std::memcpy(out, &a, 4);
+        std::memcpy(out + 3, &b, 4);
+        std::memcpy(out + 6, &c, 4);
+        std::memcpy(out + 9, &d, 4);
+    }
+    for (; x < wideUntil; ++x, out += 3) {
+        quint32 pixel;
+        std::memcpy(&pixel, row + offsets[x], 4);
+        std::memcpy(out, &pixel, 4);
+    }
+    for (; x < stop; ++x, out += 3)
+        std::memcpy(out, row + offsets[x], 3);
+    return out;
+}
+
 } // namespace
 
 RowGather::RowGather(std::vector<qsizetype> offsets, PixelKernels::Isa isa)
@@ -60,15 +86,7 @@ void RowGather::gather(
     // written over by the next pixel's; three for our last pixel.
     const bool wide = row + furthest + 4 <= end;
     const auto oneByOne = [&](int x, int stop) {
-        if (wide) {
-            for (const int last = std::min(stop, to - 1); x < last; ++x, out += 3) {
-                quint32 pixel;
-                std::memcpy(&pixel, row + pixelOffsets[size_t(x)], 4);
-                std::memcpy(out, &pixel, 4);
-            }
-        }
-        for (; x < stop; ++x, out += 3)
-            std::memcpy(out, row + pixelOffsets[size_t(x)], 3);
+        out = pixelByPixel(row, out, pixelOffsets.data(), x, stop, wide ? std::min(stop, to - 1) : x);
     };
     const bool inBounds = !shuffledUntil.empty() && row + lowest >= begin && row + highest + 16 <= end;
     if (!inBounds) {
