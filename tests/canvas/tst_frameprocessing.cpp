@@ -612,16 +612,18 @@ void FrameProcessingTest::packedFrameHoldingThePicture_data()
     const int colour = EFFECT_COLOR;
     const int none = MASK_NONE;
     const QSize unknown;
-    // Painted in place in the buffer:
+    // Worked in place in the buffer:
     QTest::newRow("painted") << rgb << true << false << colour << none << false << false << unknown;
     QTest::newRow("painted, no map") << rgb << false << false << colour << none << false << false << unknown;
     QTest::newRow("painted, 32-bit") << argb << true << false << colour << none << false << false << unknown;
+    QTest::newRow("negative, 32-bit")
+        << argb << true << false << int(EFFECT_NEGATIVE) << none << false << false << unknown;
     QTest::newRow("painted, shown smaller")
         << rgb << true << false << colour << none << false << false << QSize(90, 60);
-    // Where the view changes more than the painted pixels, the buffer is written whole:
-    QTest::newRow("mirrored") << rgb << true << true << colour << none << false << false << unknown;
     QTest::newRow("black and white") << rgb << true << false << int(EFFECT_BW) << none << false << false
                                      << unknown;
+    // Not in place:
+    QTest::newRow("mirrored") << rgb << true << true << colour << none << false << false << unknown;
     QTest::newRow("masked") << rgb << true << false << colour << int(MASK_LEFT) << false << false << unknown;
     QTest::newRow("zoomed") << rgb << true << false << colour << none << true << false << unknown;
     QTest::newRow("buffer upside down") << rgb << true << false << colour << none << false << true << unknown;
