@@ -629,13 +629,15 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     constexpr int group = 8;
     constexpr int stretch = 64;
     constexpr int layerAhead = 4;
-    // An unturned, unscaled, unmasked view is worked row by row in place in a packed frame that
-    // holds the picture, and copied out from there: without an effect only the painted runs are
-    // written, where the output would have been copied into the frame whole.
+    // An unturned, unscaled, unmasked view without an effect changes only the painted runs: in a
+    // packed frame that holds the picture they are painted in place, and the row is copied out from
+    // there, where the output would have been copied into the frame whole. An effect writes every
+    // pixel anyway, and from one picture into another at that.
     const bool inPacked = packed.holdsPicture && packed.data && packed.size == picture.size()
-        && !packed.flipVertical && packed.hasAlpha == (bpp == 4) && obpp == bpp && mask == MASK_NONE
-        && frame == picture.size() && !letterbox && crop == picture.rect() && a.start == 0
-        && a.rowStep == picture.bytesPerLine() && a.columnStep == bpp;
+        && !packed.flipVertical && packed.hasAlpha == (bpp == 4) && obpp == bpp
+        && source.effect == EFFECT_COLOR && mask == MASK_NONE && frame == picture.size() && !letterbox
+        && crop == picture.rect() && a.start == 0 && a.rowStep == picture.bytesPerLine()
+        && a.columnStep == bpp;
     // The output may be the packed frame itself; any other output row goes there too while it is
     // in the cache.
     const bool packedIsOutput = packed.data && packed.data == output.constBits();

@@ -612,17 +612,17 @@ void FrameProcessingTest::packedFrameHoldingThePicture_data()
     const int colour = EFFECT_COLOR;
     const int none = MASK_NONE;
     const QSize unknown;
-    // Worked in place in the buffer:
+    // Painted in place in the buffer:
     QTest::newRow("painted") << rgb << true << false << colour << none << false << false << unknown;
     QTest::newRow("painted, no map") << rgb << false << false << colour << none << false << false << unknown;
     QTest::newRow("painted, 32-bit") << argb << true << false << colour << none << false << false << unknown;
-    QTest::newRow("negative, 32-bit")
-        << argb << true << false << int(EFFECT_NEGATIVE) << none << false << false << unknown;
     QTest::newRow("painted, shown smaller")
         << rgb << true << false << colour << none << false << false << QSize(90, 60);
+    // Written there whole:
     QTest::newRow("black and white") << rgb << true << false << int(EFFECT_BW) << none << false << false
                                      << unknown;
-    // Not in place:
+    QTest::newRow("negative, 32-bit")
+        << argb << true << false << int(EFFECT_NEGATIVE) << none << false << false << unknown;
     QTest::newRow("mirrored") << rgb << true << true << colour << none << false << false << unknown;
     QTest::newRow("masked") << rgb << true << false << colour << int(MASK_LEFT) << false << false << unknown;
     QTest::newRow("zoomed") << rgb << true << false << colour << none << true << false << unknown;
