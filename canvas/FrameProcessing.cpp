@@ -401,17 +401,21 @@ void viewRow(const uchar* in, uchar* out, int width, const quint32* layer, const
     plain(done, width);
 }
 
+// Where pixel (x, y) of the picture lies in the packed frame.
+uchar* packedPixel(const PackedFrame& packed, int x, int y)
+{
+    const size_t bytes = packed.hasAlpha ? 4 : 3;
+    const int row = packed.flipVertical ? packed.size.height() - 1 - y : y;
+    return packed.data + (size_t(row) * size_t(packed.size.width()) + size_t(x)) * bytes;
+}
+
 // Pixels [from, to) of row y of a picture (32-bit when `argb`) into the packed frame, in its
 // layout; `s` is the row's start.
 void packRow(const uchar* s, bool argb, int from, int to, const PackedFrame& packed, int y)
 {
-    const int inBytes = argb ? 4 : 3;
-    const int outBytes = packed.hasAlpha ? 4 : 3;
     const int width = to - from;
-    s += size_t(from) * inBytes;
-    uchar* d = packed.data
-        + size_t(packed.flipVertical ? packed.size.height() - 1 - y : y) * packed.size.width() * outBytes
-        + size_t(from) * outBytes;
+    s += size_t(from) * (argb ? 4 : 3);
+    uchar* d = packedPixel(packed, from, y);
     if (!packed.hasAlpha && !argb) {
         std::memcpy(d, s, size_t(width) * 3);
     } else if (packed.hasAlpha && argb) {
@@ -441,10 +445,7 @@ void packBlack(int from, int to, const PackedFrame& packed, int y)
 {
     if (from >= to)
         return;
-    const int bytes = packed.hasAlpha ? 4 : 3;
-    uchar* d = packed.data
-        + size_t(packed.flipVertical ? packed.size.height() - 1 - y : y) * packed.size.width() * bytes
-        + size_t(from) * bytes;
+    uchar* d = packedPixel(packed, from, y);
     if (!packed.hasAlpha) {
         std::memset(d, 0, size_t(to - from) * 3);
         return;
@@ -668,10 +669,6 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     std::vector<Run> runs;
     const auto finishRow = [&](const Pending& p) {
         const int count = p.to - p.from;
-        uchar* held = inPacked ? packed.data + size_t(p.y) * W * bpp : nullptr;
-        const uchar* in = held ? held
-            : contiguous       ? bits + a.start + p.turnedRow * a.rowStep + offsets[size_t(p.from)]
-                               : p.out;
         // The painted runs of the layer row over this one, in the row's own pixels.
         const quint32* layerRow = nullptr;
         const int covered = std::max(0, std::min(p.to, layered) - p.from);
@@ -708,11 +705,14 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
                 layerRow = layerPixels.data();
             }
         }
-        if (held) {
+        if (inPacked) {
+            uchar* held = packedPixel(packed, 0, p.y);
             viewRow<Layout>(held, held, count, layerRow, runs, covered, source.effect);
             if (!packedIsOutput)
                 std::memcpy(p.out, held, size_t(count) * bpp);
         } else {
+            const uchar* in
+                = contiguous ? bits + a.start + p.turnedRow * a.rowStep + offsets[size_t(p.from)] : p.out;
             viewRow<Layout>(in, p.out, count, layerRow, runs, covered, source.effect);
         }
         if (obpp != bpp) {

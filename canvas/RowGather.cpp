@@ -18,9 +18,9 @@ __attribute__((target("ssse3"))) void shuffleGroups(const uchar* row, uchar* out
     }
 }
 
-// Pixels [x, stop) into `out` one by one, those before `wideUntil` four bytes a move (each store's
-// last byte written over by the next pixel's), four to a step; returns where the next one goes.
-// Everything in registers: through a closure, each store could be taken to change what it holds.
+// Pixels [x, stop) into `out` one by one, those before `wideUntil` four bytes a move, four to a
+// step; returns where the next one goes. A function of its own, so that its arguments stay in
+// registers: a closure's are read through memory, again after every store, which might change them.
 uchar* pixelByPixel(const uchar* row, uchar* out, const qsizetype* offsets, int x, int stop, int wideUntil)
 {
     for (; x + 4 <= wideUntil; x += 4, out += 12) {
