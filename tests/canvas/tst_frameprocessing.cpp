@@ -687,14 +687,17 @@ void FrameProcessingTest::barsKeptInTheSpare_data()
     QTest::addColumn<int>("maskBefore");
     QTest::addColumn<int>("rotation");
     QTest::addColumn<int>("mask");
-    QTest::addColumn<bool>("zoomed");
+    QTest::addColumn<int>("zoomBefore");
+    QTest::addColumn<int>("zoom");
     const int none = MASK_NONE;
-    QTest::newRow("turned, the same view") << 1 << none << 1 << none << false;
-    QTest::newRow("turned the other way") << 1 << none << 3 << none << false;
-    QTest::newRow("masked before") << 1 << int(MASK_CIRCLE) << 1 << none << false;
-    QTest::newRow("masked now") << 3 << none << 3 << int(MASK_RECTANGLE) << false;
-    QTest::newRow("turned, no bars before") << 0 << int(MASK_LEFT) << 1 << none << false;
-    QTest::newRow("turned and zoomed, other bars") << 1 << none << 1 << none << true;
+    QTest::newRow("turned, the same view") << 1 << none << 1 << none << 0 << 0;
+    QTest::newRow("turned the other way") << 1 << none << 3 << none << 0 << 0;
+    QTest::newRow("masked before") << 1 << int(MASK_CIRCLE) << 1 << none << 0 << 0;
+    QTest::newRow("masked now") << 3 << none << 3 << int(MASK_RECTANGLE) << 0 << 0;
+    QTest::newRow("turned, no bars before") << 0 << int(MASK_LEFT) << 1 << none << 0 << 0;
+    QTest::newRow("turned and zoomed, other bars") << 1 << none << 1 << none << 0 << 2;
+    // Scaled up, rows repeat the row above them.
+    QTest::newRow("turned and zoomed, the same bars") << 1 << none << 1 << none << 3 << 3;
 }
 
 // A letterboxed output made in the output of the frame before, as the canvas hands it over with
@@ -705,21 +708,26 @@ void FrameProcessingTest::barsKeptInTheSpare()
     QFETCH(int, maskBefore);
     QFETCH(int, rotation);
     QFETCH(int, mask);
-    QFETCH(bool, zoomed);
+    QFETCH(int, zoomBefore);
+    QFETCH(int, zoom);
+    const auto zoomed = [](FrameState& state, int scale) {
+        if (scale != 0) {
+            state.scale = scale;
+            state.viewport = QPoint(11, 23);
+        }
+    };
 
     FrameState before;
     before.rotation = rotationBefore;
     before.mask = MaskMode(maskBefore);
+    zoomed(before, zoomBefore);
     const QImage first = noise(QImage::Format_RGB888, 31);
     QImage spare = process(first, before);
     const QRect part = fitted(viewCrop(first.size(), before).size(), first.size());
     FrameState state;
     state.rotation = rotation;
     state.mask = MaskMode(mask);
-    if (zoomed) {
-        state.scale = 1.5;
-        state.viewport = QPoint(11, 23);
-    }
+    zoomed(state, zoom);
     const QImage second = noise(QImage::Format_RGB888, 32);
     const QImage expected = process(second, state);
 
