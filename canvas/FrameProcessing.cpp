@@ -606,6 +606,10 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     const int sh = placed.height();
     const int ox = placed.x();
     const int oy = placed.y();
+    // The columns of a view row that are written: all of them, or the view's alone when the bars
+    // are kept.
+    const int writtenFrom = barsKept ? ox : 0;
+    const int writtenTo = barsKept ? ox + sw : W;
     const std::vector<int> columns = scaleIndices(w, sw, true);
     const std::vector<int> rows = scaleIndices(h, sh, false);
     const bool identityColumns = sw == w;
@@ -752,13 +756,12 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
         }
         for (int i = 0; i < waiting; ++i) {
             const Pending& p = pending[i];
-            if (p.turnedRow < 0 && barsKept)
-                std::memcpy(p.row + size_t(ox) * obpp, p.row + size_t(ox) * obpp - output.bytesPerLine(),
-                    size_t(sw) * obpp);
-            else if (p.turnedRow < 0)
-                std::memcpy(p.row, p.row - output.bytesPerLine(), size_t(W) * obpp);
-            else
+            if (p.turnedRow < 0) {
+                uchar* first = p.row + size_t(writtenFrom) * obpp;
+                std::memcpy(first, first - output.bytesPerLine(), size_t(writtenTo - writtenFrom) * obpp);
+            } else {
                 finishRow(p);
+            }
             rowDone(p.row, p.y);
         }
         waiting = 0;
@@ -794,8 +797,8 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
                 std::fill(o, o + ox + from, 0xff000000u);
                 std::fill(o + ox + to, o + W, 0xff000000u);
             } else {
-                blacken<Rgb888Layout>(d, barsKept ? ox : 0, ox + from);
-                blacken<Rgb888Layout>(d, ox + to, barsKept ? ox + sw : W);
+                blacken<Rgb888Layout>(d, writtenFrom, ox + from);
+                blacken<Rgb888Layout>(d, ox + to, writtenTo);
             }
             if (to > from) {
                 uchar* out = obpp == bpp ? d + size_t(ox + from) * bpp
