@@ -879,6 +879,10 @@ QImage unpack(uchar* data, int width, int height, bool flipVertical, bool hasAlp
     const size_t packed = size_t(width) * (hasAlpha ? 4 : 3);
     QImage picture = reused(
         std::move(spare), QSize(width, height), hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    if (!hasAlpha && !flipVertical && size_t(picture.bytesPerLine()) == packed) {
+        std::memcpy(picture.bits(), data, packed * size_t(height));
+        return picture;
+    }
     for (int y = 0; y < height; ++y) {
         uchar* row = data + packed * size_t(y);
         if (hasAlpha) {
