@@ -712,8 +712,10 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
         if (inPacked) {
             uchar* held = packedPixel(packed, 0, p.y);
             viewRow<Layout>(held, held, count, layerRow, runs, covered, source.effect);
+            // Nothing here reads the output again: it is written for the screen and the
+            // snapshots.
             if (!packedIsOutput)
-                std::memcpy(p.out, held, size_t(count) * bpp);
+                PixelKernels::streamingCopy(p.out, held, size_t(count) * bpp);
         } else {
             const uchar* in
                 = contiguous ? bits + a.start + p.turnedRow * a.rowStep + offsets[size_t(p.from)] : p.out;
@@ -812,6 +814,8 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
             finish();
     }
     finish();
+    if (inPacked && !packedIsOutput)
+        PixelKernels::finishStreaming();
     return output;
 }
 

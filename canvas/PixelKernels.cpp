@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace PixelKernels {
@@ -691,6 +692,24 @@ void overGreyArgb32(const uchar* from, uchar* to, const quint32* layer, int widt
 {
     scalarOverGrey<2, 1, 0, 4, true>(from, to, layer,
         vectorOverGreySteps(from, to, layer, width, isa, avx2OverGreyArgb32, sse2OverGreyArgb32), width);
+}
+
+void streamingCopy(uchar* to, const uchar* from, size_t bytes)
+{
+    // Streaming stores are whole aligned 16-byte words: the bytes up to the first word boundary,
+    // and the tail after the last, are copied as usual.
+    const size_t head = std::min(bytes, size_t(-quintptr(to) & 15));
+    std::memcpy(to, from, head);
+    size_t i = head;
+    for (; i + 16 <= bytes; i += 16)
+        _mm_stream_si128(
+            reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    std::memcpy(to + i, from + i, bytes - i);
+}
+
+void finishStreaming()
+{
+    _mm_sfence();
 }
 
 } // namespace PixelKernels

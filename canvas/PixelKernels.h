@@ -40,4 +40,12 @@ void overArgb32(uchar* row, const quint32* layer, int width, Isa isa = bestIsa()
 void overGreyRgb888(const uchar* from, uchar* to, const quint32* layer, int width, Isa isa = bestIsa());
 void overGreyArgb32(const uchar* from, uchar* to, const quint32* layer, int width, Isa isa = bestIsa());
 
+// A copy whose stores go around the cache: for a picture written for others to read later,
+// whose lines then need not be read in before they are written, nor push out of the cache what
+// the writer is working on. Its stores are ordered before later ones only by finishStreaming(),
+// which the writer calls once before it hands the picture on (a fence after each row would wait
+// for each row to reach memory).
+void streamingCopy(uchar* to, const uchar* from, size_t bytes);
+void finishStreaming();
+
 } // namespace PixelKernels

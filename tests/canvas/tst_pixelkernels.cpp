@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -92,6 +93,7 @@ private slots:
     void exactQuotients_data() { addIsaRows(); }
     void exactQuotients();
     void effectOverPictures();
+    void streamingCopyEndsAndAlignments();
 };
 
 // All 16.7 million colours, in rows whose width leaves every kind of tail, in both layouts.
@@ -333,6 +335,33 @@ void PixelKernelsTest::exactQuotients()
         QVERIFY2(greyed == expectedGrey, qPrintable(QStringLiteral("%1-byte grey").arg(layout.bpp)));
         QVERIFY2(overGreyed == expectedOverGrey,
             qPrintable(QStringLiteral("%1-byte blend and grey").arg(layout.bpp)));
+    }
+}
+
+// Every placement of the destination against the 16-byte words the streaming stores write, with
+// lengths that leave no word, part of one, and a head and tail around many; nothing outside the
+// copy is written.
+void PixelKernelsTest::streamingCopyEndsAndAlignments()
+{
+    QRandomGenerator random(7);
+    std::vector<uchar> from(6000);
+    for (uchar& byte : from)
+        byte = uchar(random.generate());
+    for (size_t bytes : { 0, 1, 15, 16, 17, 31, 33, 5763 }) {
+        for (size_t offset = 0; offset < 16; ++offset) {
+            alignas(16) uchar to[6064];
+            std::memset(to, 0xa5, sizeof to);
+            PixelKernels::streamingCopy(to + 16 + offset, from.data() + offset, bytes);
+            PixelKernels::finishStreaming();
+            const uchar* first = to + 16 + offset;
+            const bool copied = std::memcmp(first, from.data() + offset, bytes) == 0;
+            const bool before
+                = std::all_of(static_cast<const uchar*>(to), first, [](uchar byte) { return byte == 0xa5; });
+            const bool after = std::all_of(first + bytes, static_cast<const uchar*>(to) + sizeof to,
+                [](uchar byte) { return byte == 0xa5; });
+            QVERIFY2(copied && before && after,
+                qPrintable(QStringLiteral("%1 bytes at offset %2").arg(bytes).arg(offset)));
+        }
     }
 }
 
