@@ -1036,6 +1036,10 @@ void TestImageCanvas::framesFromAnotherThread()
         while (!stop) {
             canvas.imageCaptured(bytes.data(), 160, 120, false, false);
             canvas.imageCaptured(frame);
+            // A camera leaves time between its frames. Back to back, as under the thread
+            // sanitizer, the GUI thread waited minutes for the canvas's mutex: an unlock does not
+            // hand it over to a waiter.
+            std::this_thread::yield();
         }
     });
     producer->start();
