@@ -164,6 +164,33 @@ void frameCopy(benchmark::State& state, bool fromMemory)
     }
 }
 
+// The three frame-sized pictures the pipeline writes for a frame that changes (its own copy of
+// the frame, the output for the screen, the output written back into the caller's buffer) as plain
+// copies, the last two row by row as the pipeline makes them: what a stage that did no work of its
+// own would cost.
+void threePictures(benchmark::State& state, bool fromMemory)
+{
+    const std::vector<uchar> frame = frameBytes(int(state.range(0)), int(state.range(1)));
+    const size_t row = size_t(state.range(0)) * 3;
+    std::vector<uchar> bytes = frame;
+    std::vector<uchar> kept(frame.size());
+    std::vector<uchar> output(frame.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        bytes = frame;
+        if (fromMemory)
+            evictCaches();
+        state.ResumeTiming();
+        std::memcpy(kept.data(), bytes.data(), bytes.size());
+        for (size_t at = 0; at < bytes.size(); at += row) {
+            std::memcpy(output.data() + at, kept.data() + at, row);
+            std::memcpy(bytes.data() + at, output.data() + at, row);
+        }
+        benchmark::DoNotOptimize(bytes.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // The instruction set a stage benchmark's first argument picks (0 scalar, as the stage was
 // before it was vectorised; 1 SSE2; 2 AVX2), or none when this processor lacks it.
 bool stageIsa(benchmark::State& state, PixelKernels::Isa& isa)
@@ -334,9 +361,11 @@ BENCHMARK(idleStillPicture)
     ->Repetitions(3);
 
 BENCHMARK_CAPTURE(frameCopy, inCache, false)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(threePictures, inCache, false)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(pipeline, inCache, false)->Apply(configurations)->Unit(benchmark::kMicrosecond);
 // Each round's frame, pictures and layer read from memory, the copy's too.
 BENCHMARK_CAPTURE(frameCopy, fromMemory, true)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(threePictures, fromMemory, true)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(pipeline, fromMemory, true)->Apply(configurations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullScreen)->Apply(screens)->Unit(benchmark::kMicrosecond);
 BENCHMARK(window)->Apply(cameras)->Unit(benchmark::kMicrosecond);
