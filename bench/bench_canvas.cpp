@@ -84,6 +84,18 @@ void evictCaches()
     benchmark::DoNotOptimize(sum);
 }
 
+// Outside the time measured: the caller's buffer holds the frame again, as a camera's next frame
+// would, and from memory nothing is left in the caches.
+void newFrame(
+    benchmark::State& state, std::vector<uchar>& bytes, const std::vector<uchar>& frame, bool fromMemory)
+{
+    state.PauseTiming();
+    bytes = frame;
+    if (fromMemory)
+        evictCaches();
+    state.ResumeTiming();
+}
+
 void pipeline(benchmark::State& state, bool fromMemory)
 {
     const int width = int(state.range(0));
@@ -94,11 +106,7 @@ void pipeline(benchmark::State& state, bool fromMemory)
     canvas.imageCaptured(bytes.data(), width, height, false, false);
     setUp(canvas, Configuration(state.range(2)));
     for (auto _ : state) {
-        state.PauseTiming();
-        bytes = frame;
-        if (fromMemory)
-            evictCaches();
-        state.ResumeTiming();
+        newFrame(state, bytes, frame, fromMemory);
         canvas.imageCaptured(bytes.data(), width, height, false, false);
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -176,11 +184,7 @@ void threePictures(benchmark::State& state, bool fromMemory)
     std::vector<uchar> kept(frame.size());
     std::vector<uchar> output(frame.size());
     for (auto _ : state) {
-        state.PauseTiming();
-        bytes = frame;
-        if (fromMemory)
-            evictCaches();
-        state.ResumeTiming();
+        newFrame(state, bytes, frame, fromMemory);
         std::memcpy(kept.data(), bytes.data(), bytes.size());
         for (size_t at = 0; at < bytes.size(); at += row) {
             std::memcpy(output.data() + at, kept.data() + at, row);
