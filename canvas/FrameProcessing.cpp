@@ -647,6 +647,9 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
     // in the cache.
     const bool packedIsOutput = packed.data && packed.data == output.constBits();
     const bool packing = packed.data && packed.size == frame && !packedIsOutput && !inPacked;
+    // Painted in the packed frame, the output's rows are copied out of it with streaming stores:
+    // nothing here reads the output again, it is written for the screen and the snapshots.
+    const bool outputStreamed = inPacked && !packedIsOutput;
     // The bars go into the packed frame as black, not copied from the output, which may not
     // have been written there this frame.
     const auto rowDone = [&](const uchar* row, int y) {
@@ -712,9 +715,7 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
         if (inPacked) {
             uchar* held = packedPixel(packed, 0, p.y);
             viewRow<Layout>(held, held, count, layerRow, runs, covered, source.effect);
-            // Nothing here reads the output again: it is written for the screen and the
-            // snapshots.
-            if (!packedIsOutput)
+            if (outputStreamed)
                 PixelKernels::streamingCopy(p.out, held, size_t(count) * bpp);
         } else {
             const uchar* in
@@ -814,7 +815,7 @@ QImage sampledView(const ViewSource& source, const QRect& crop, MaskMode mask, c
             finish();
     }
     finish();
-    if (inPacked && !packedIsOutput)
+    if (outputStreamed)
         PixelKernels::finishStreaming();
     return output;
 }
